@@ -3,11 +3,14 @@
 // client reads every command. The line has no line end and is taken when the
 // bytes fit the bound; the file and the bytes give the same line; the reading
 // of a command is the same after the command topic takes off a pair of
-// quotes, and again when read once more.
+// quotes, and again when read once more. A line read as a link is taken by
+// the link reader only without control characters in its command.
+#include "commands/s3vozuurlparser.h"
 #include "dde/s3commandfile.h"
 
 #include <core/s3commandtext.h>
 
+#include "fuzzmessages.h"
 #include "fuzztempdir.h"
 
 #include <QFile>
@@ -45,5 +48,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::abort();
     if (s3IsClientOnlyCommand(line.line) != (reading.kind == s3CommandKind::ClientOnly))
         std::abort();
+    if (reading.kind == s3CommandKind::Link) {
+        // The refusals format message texts.
+        fuzzLoadMessageTexts();
+        s3VozuUrlData link;
+        s3String error;
+        if (s3VozuUrlParser::parseLink(reading.text, link, error) && s3HasControlCharacter(link.cmd))
+            std::abort();
+    }
     return 0;
 }

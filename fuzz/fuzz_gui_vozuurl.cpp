@@ -5,9 +5,13 @@
 // what the former split (a regular expression rescan per pair, kept here as
 // the reference) gave, on texts short enough for its quadratic time (at 3.8 KB
 // of pairs it took 13 s under the sanitizers: corpus "slow-reference-pairs").
+// A taken link holds no control character in any value, whatever its scheme;
+// guilaunch's unjudged reading names what the judged one names.
 // Run with -max_len=20000 or more, so that addresses reach beyond the bound.
 #include "commands/s3browserurlhandler.h"
 #include "commands/s3vozuurlparser.h"
+
+#include <core/s3commandtext.h>
 
 #include "fuzzmessages.h"
 
@@ -52,6 +56,13 @@ s3VozuUrlData referenceSplit(const QString& text)
     return data;
 }
 
+bool holdsControl(const s3VozuUrlData& data)
+{
+    return s3HasControlCharacter(data.cmd) || s3HasControlCharacter(data.ddeServer) ||
+           s3HasControlCharacter(data.client) || s3HasControlCharacter(data.path2exe) ||
+           s3HasControlCharacter(data.password);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -65,6 +76,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (ok != error.isEmpty())
         std::abort();
     if (url.size() > s3VozuUrlParser::maxAddressLength && (ok || !(parsed == s3VozuUrlData())))
+        std::abort();
+    if ((ok && holdsControl(parsed)) || (!ok && !(parsed == s3VozuUrlData())))
+        std::abort();
+    const s3VozuUrlData keys = s3VozuUrlParser::keysOf(url);
+    if (ok && !(keys == parsed))
+        std::abort();
+    if (!ok && error == s3VozuUrlParser::controlCharacterText() && !holdsControl(keys))
+        std::abort();
+    // As a command text: a vozuurl address reads as above, the launcher's
+    // schemes give one command and nothing else; a taken one holds no control character.
+    s3VozuUrlData link;
+    s3String linkError;
+    const bool linkOk = s3VozuUrlParser::parseLink(url, link, linkError);
+    if (linkOk != linkError.isEmpty() || (linkOk && holdsControl(link)) || (!linkOk && !(link == s3VozuUrlData())))
+        std::abort();
+    if (url.size() > s3VozuUrlParser::maxAddressLength && linkOk)
+        std::abort();
+    if (linkOk && !ok && !(link.ddeServer.isEmpty() && link.client.isEmpty() && link.password.isEmpty() && !link.debug))
+        std::abort();
+    if (ok && (!linkOk || !(link == parsed)))
         std::abort();
     int type = 0;
     s3String parameter;

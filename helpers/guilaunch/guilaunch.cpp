@@ -15,7 +15,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QUrl>
 
 #include <exception>
@@ -114,8 +113,7 @@ int loadSettings(GuilaunchSettings& settings, s3String& errorText)
 {
     if (!settings.commandFile.isEmpty() && !readCommandFile(settings.commandFile, settings, errorText))
         return ExitSettings;
-    if (!resolveUrlCommand(settings, errorText))
-        return ExitSettings;
+    resolveUrlCommand(settings);
     applyDefaults(settings);
     qualifyServerName(settings);
     return ExitPassed;
@@ -141,50 +139,22 @@ bool readCommandFile(const s3String& path, GuilaunchSettings& settings, s3String
     return true;
 }
 
-bool resolveUrlCommand(GuilaunchSettings& settings, s3String& errorText)
+void resolveUrlCommand(GuilaunchSettings& settings)
 {
+    // Only the client reads and judges a link (core/s3commandtext.h): it goes
+    // over as it came, whatever its scheme, and a started client gets it with
+    // "-command". A vozuurl address names the client to hand it to.
     const QUrl url(settings.cmd, QUrl::TolerantMode);
-    const QString scheme = url.scheme().toLower();
-    if (scheme == QLatin1String("vozuurl")) {
-        s3VozuUrlData data;
-        if (!s3VozuUrlParser::parse(settings.cmd, data, errorText))
-            return false;
-        // A link decides what the client does, never which program runs: the
-        // folder of the client program is not taken from it.
-        settings.ddeserver = data.ddeServer;
-        settings.client = data.client;
-        settings.cmd = data.cmd;
-        settings.path2exe.clear();
-        settings.password = data.password;
-        settings.debug = data.debug;
-    } else if (scheme == QLatin1String("vyx") || scheme == QLatin1String("vozucmd")) {
-        settings.cmd = QUrl::fromPercentEncoding(url.toString(QUrl::RemoveScheme).toUtf8());
-    } else {
-        return true;
-    }
-    // The link's command is read exactly as the client reads it (quotes, white
-    // space, case): the client takes what guilaunch passes as a command of the
-    // user's own program, and a client started here takes its "-command" as
-    // the user's own input.
-    s3CommandKind kind = s3ReadCommand(settings.cmd).kind;
-    if (kind == s3CommandKind::Link) {
-        // A link inside the link: the client runs its command as a link's.
-        s3VozuUrlData inner;
-        s3String ignored;
-        if (s3VozuUrlParser::parse(s3ReadCommand(settings.cmd).text, inner, ignored))
-            kind = s3ReadCommand(inner.cmd).kind;
-    }
-    // A command from a link must not start local programs through the client.
-    if (kind == s3CommandKind::LocalProgram) {
-        errorText = QStringLiteral("Commands that start programs are not accepted from links: %1").arg(settings.cmd);
-        return false;
-    }
-    // Nor the client's diagnostic and test commands.
-    if (kind == s3CommandKind::ClientOnly) {
-        errorText = QStringLiteral("Diagnostic and test commands are not accepted from links: %1").arg(settings.cmd);
-        return false;
-    }
-    return true;
+    if (url.scheme().toLower() != QLatin1String("vozuurl"))
+        return;
+    const s3VozuUrlData data = s3VozuUrlParser::keysOf(settings.cmd);
+    settings.ddeserver = data.ddeServer;
+    settings.client = data.client;
+    // A link decides what the client does, never which program runs: the
+    // folder of the client program is not taken from it.
+    settings.path2exe.clear();
+    settings.password = data.password;
+    settings.debug = data.debug;
 }
 
 s3String iniFilePath()
@@ -226,7 +196,7 @@ int passCommand(const GuilaunchSettings& settings, s3String& errorText)
             if (dde.executeCommand(settings.cmd))
                 return ExitPassed;
             errorText = QStringLiteral("Couldn't execute command \"%1\" on DDE-Server \"%2\".")
-                            .arg(settings.cmd, settings.ddeserver);
+                            .arg(s3MaskLinkPasswords(settings.cmd), settings.ddeserver);
             return ExitExecuteFailed;
         }
         if (!settings.path2exe.isEmpty())
@@ -279,13 +249,11 @@ QStringList maskedArguments(const QStringList& arguments, const s3String& passwo
 {
     // Whole arguments are masked where a password stands: after "-password",
     // as a "PASSWORD=" parameter of a link, and the fifth positional value.
-    static const QRegularExpression urlPassword(QStringLiteral("([?&]PASSWORD=)[^&]*"),
-                                                QRegularExpression::CaseInsensitiveOption);
     QStringList out;
     int positional = 0;
     bool nextIsPassword = false;
     for (int i = 0; i < arguments.size(); ++i) {
-        QString argument = arguments.at(i);
+        const QString& argument = arguments.at(i);
         if (nextIsPassword) {
             out << QStringLiteral("****");
             nextIsPassword = false;
@@ -302,8 +270,7 @@ QStringList maskedArguments(const QStringList& arguments, const s3String& passwo
             out << QStringLiteral("****");
             continue;
         }
-        argument.replace(urlPassword, QStringLiteral("\\1****"));
-        out << argument;
+        out << s3MaskLinkPasswords(argument);
     }
     return out;
 }

@@ -43,7 +43,8 @@ protected:
 // Each returns the exit code (ExitPassed when it succeeded) and sets errorText.
 int loadSettings(GuilaunchSettings& settings, s3String& errorText);
 bool readCommandFile(const s3String& path, GuilaunchSettings& settings, s3String& errorText);
-bool resolveUrlCommand(GuilaunchSettings& settings, s3String& errorText);
+// A vozuurl link names the client to hand it to; every link stays as it came.
+void resolveUrlCommand(GuilaunchSettings& settings);
 void applyDefaults(GuilaunchSettings& settings);
 void qualifyServerName(GuilaunchSettings& settings);
 s3String iniFilePath();

@@ -1,5 +1,6 @@
 #include "guilaunchddeclient.h"
 
+#include <core/s3commandtext.h>
 #include <core/s3runnable.h>
 #include <core/s3timer.h>
 #include <helpers/helperlog.h>
@@ -104,6 +105,6 @@ s3String GuilaunchDdeClient::requestItem(const s3String& item)
 bool GuilaunchDdeClient::executeCommand(const s3String& command)
 {
     logDebug() << QStringLiteral("Executing DDE Server Command - DDDEServer: %1, Action: %2, Command: %3")
-                      .arg(m_ddeserver, QStringLiteral("command"), command);
+                      .arg(m_ddeserver, QStringLiteral("command"), s3MaskLinkPasswords(command));
     return ddeExecute(m_ddeserver, "command", command);
 }

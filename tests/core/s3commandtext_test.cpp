@@ -1,4 +1,4 @@
-// The one reading of a command text that the client and guilaunch share.
+// The one reading of a command text that decides what a command is, wherever it comes from.
 #include <core/s3commandtext.h>
 
 #include <gtest/gtest.h>
@@ -31,13 +31,17 @@ TEST(CommandText, QuotesWhiteSpaceAndCaseDoNotHideWhatACommandIs)
         {"testausgabezeigen", K::ClientOnly, "testausgabezeigen"},
         {"\"VOZUURL:%25calc\"", K::Link, "VOZUURL:%25calc"},
         {" vozuurl:?CMD=ARTIKEL", K::Link, "vozuurl:?CMD=ARTIKEL"},
+        // guilaunch hands its other schemes over as they came: the client reads them as links.
+        {"vyx:%25calc", K::Link, "vyx:%25calc"},
+        {"'VoZuCmD:%22%25calc%22%00'", K::Link, "VoZuCmD:%22%25calc%22%00"},
+        {"\tVYX:JetztDiagnosemeldungAusgeben", K::Link, "VYX:JetztDiagnosemeldungAusgeben"},
+        {"vyxhelp:chapter", K::Other, "vyxhelp:chapter"},
         {"ARTIKEL", K::Other, "ARTIKEL"},
         {"\"ARTIKEL 4711\"", K::Other, "ARTIKEL 4711"},
         // Quotes that do not enclose the whole text stay.
         {"\"%calc", K::Other, "\"%calc"},
         {"'%calc\"", K::Other, "'%calc\""},
         {"ARTIKEL %calc", K::Other, "ARTIKEL %calc"},
-        {"vyx:%25calc", K::Other, "vyx:%25calc"},
         {"%2525calc", K::LocalProgram, "%2525calc"},
         {"\xef\xbc\x85"
          "calc",
@@ -60,4 +64,31 @@ TEST(CommandText, QuotesWhiteSpaceAndCaseDoNotHideWhatACommandIs)
     }
     EXPECT_EQ(s3ReadCommand(s3String("'% /usr/bin/touch F'")).programLine(), s3String(" /usr/bin/touch F"));
     EXPECT_TRUE(s3ReadCommand(s3String("ARTIKEL")).programLine().isEmpty());
+}
+
+// A link's values are judged by their characters, and a refused link is shown
+// without its password.
+TEST(CommandText, ControlCharactersAndLinkPasswords)
+{
+    for (ushort c = 0; c < 0x20; ++c)
+        EXPECT_TRUE(s3HasControlCharacter(QStringLiteral("ab") + QChar(c) + QStringLiteral("cd"))) << c;
+    EXPECT_TRUE(s3HasControlCharacter(QString(QChar(0x7f))));
+    for (const char* text : {"", "ARTIKEL 4711", "\xc2\xa0", "\xc2\x80", "\xef\xbc\x85", "~"})
+        EXPECT_FALSE(s3HasControlCharacter(QString::fromUtf8(text))) << text;
+
+    const struct
+    {
+        const char* text;
+        const char* shown;
+    } links[] = {
+        {"vozuurl:KUNDE?PASSWORD=geheim", "vozuurl:KUNDE?PASSWORD=****"},
+        {"vozuurl:KUNDE?dde=X&password=geheim&client=100", "vozuurl:KUNDE?dde=X&password=****&client=100"},
+        {"vozuurl:?Password=a&PASSWORD=b", "vozuurl:?Password=****&PASSWORD=****"},
+        {"vozuurl:KUNDE?CLIENT=100&PaSsWoRd=", "vozuurl:KUNDE?CLIENT=100&PaSsWoRd=****"},
+        // Only a pair of a link: the word elsewhere stays.
+        {"PASSWORD=geheim", "PASSWORD=geheim"},
+        {"vozuurl:KUNDE PASSWORD=x", "vozuurl:KUNDE PASSWORD=x"},
+    };
+    for (const auto& l : links)
+        EXPECT_EQ(s3MaskLinkPasswords(s3String(l.text)), s3String(l.shown)) << l.text;
 }

@@ -6,6 +6,7 @@
 // (as the command overview does) and finds the screen the server opens.
 #include "buildpaths.h"
 #include "frame_support.h"
+#include "../support/dialog_support.h"
 #include "generator_support.h"
 #include "grid_library.h"
 
@@ -377,14 +378,7 @@ protected:
         return box;
     }
     // The box's text as a person reads it: its message texts joined.
-    static QString boxText(s3DocWindow* box)
-    {
-        QString text;
-        for (QObject* o : box->qObject()->findChildren<QObject*>())
-            if (s3IWidget* w = s3IWidgetOf(o))
-                text += w->text() + QLatin1Char('\n');
-        return text;
-    }
+    static QString boxText(s3DocWindow* box) { return dialogText(box); }
 
     int m_lookFlag = 0;
     s3String m_oldLanguage;

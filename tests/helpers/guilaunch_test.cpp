@@ -125,7 +125,9 @@ INSTANTIATE_TEST_SUITE_P(
     Runs, Guilaunch,
     ::testing::Values(
         LaunchCase{"ToTheClient", {"100", "vozu-VYX_100"}, {"Hello", "100"}, "", 0, {"Hello"}, "", ""},
-        LaunchCase{"LinkCommandDecoded", {"-", "vozu-VYX"}, {"vozucmd:Hello%20World"}, "", 0, {"Hello World"}, "", ""},
+        // A link goes over as it came: the client decodes and judges it.
+        LaunchCase{"LinkCommandHandedOverUndecoded", {"-", "vozu-VYX"}, {"vozucmd:Hello%20World"}, "", 0, {"vozucmd:Hello%20World"}, "", ""},
+        LaunchCase{"LinkNamesItsClientAndGoesOverWhole", {"100", "other_100"}, {"vozuurl:ARTIKEL?DDE=other&CLIENT=100&PASSWORD=secret&DEBUG=1"}, "", 0, {"vozuurl:ARTIKEL?DDE=other&CLIENT=100&PASSWORD=secret&DEBUG=1"}, "", ""},
         LaunchCase{"DefaultsFromIni", {"7", "other_7"}, {"-d", "Cmd"}, "[default]\nddeserver=other\nclient=7\n", 0, {"Cmd"}, "", ""},
         LaunchCase{"ClientAnsweredAs8BitText", {"100/ansi", "vozu-VYX_100"}, {"Hello", "100"}, "", 0, {"Hello"}, "", ""},
         LaunchCase{"ExecuteNotAnsweredInTime", {"slow", "vozu-VYX"}, {"Hello"}, "", 5, {}, "Couldn't execute command \"Hello\" on DDE-Server \"vozu-VYX\".", ""},
@@ -139,9 +141,10 @@ INSTANTIATE_TEST_SUITE_P(
                                                                                        "Vozu ERP GUI found in directory EMPTYDIR.",
                    ""},
         LaunchCase{"LinkCannotChooseTheProgram", {}, {"vozuurl:Hello?PATH2EXE=GUIDIR"}, "", 3, {}, "Can't communicate with DDE-Server \"vozu-VYX\".", ""},
-        LaunchCase{"LinkCannotStartPrograms", {"-", "vozu-VYX"}, {"vyx:%25calc"}, "", 2, {}, "Commands that start programs are not accepted from links: %calc", ""},
-        LaunchCase{"LinkCannotReachDiagnosticsOfAStartedClient", {}, {"vyx:%20JetztDiagnosemeldungAusgeben", "100", "", "GUIDIR"}, "", 2, {}, "Diagnostic and test commands are not accepted from links:  JetztDiagnosemeldungAusgeben", ""},
-        LaunchCase{"LinkCannotOpenTheTestConsole", {"-", "vozu-VYX"}, {"vozuurl:?CMD=testausgabezeigen"}, "", 2, {}, "Diagnostic and test commands are not accepted from links: testausgabezeigen", ""}),
+        LaunchCase{"LinkCannotStartProgramsTheClientJudgesIt", {"-", "vozu-VYX"}, {"vyx:%25calc"}, "", 0, {"vyx:%25calc"}, "", ""},
+        LaunchCase{"LinkWithControlBytesGoesOverUncut", {"-", "vozu-VYX"}, {"VYX:%22%25calc%22%00junk"}, "", 0, {"VYX:%22%25calc%22%00junk"}, "", ""},
+        LaunchCase{"LinkCannotReachDiagnosticsOfAStartedClientWhichGetsItWhole", {}, {"vyx:%20JetztDiagnosemeldungAusgeben", "100", "", "GUIDIR", "secret"}, "", 0, {}, "", "GUIDIR/vozugui.exe -command vyx:%20JetztDiagnosemeldungAusgeben -password secret"},
+        LaunchCase{"LinkCannotOpenTheTestConsoleTheClientJudgesIt", {"-", "vozu-VYX"}, {"vozuurl:?CMD=testausgabezeigen"}, "", 0, {"vozuurl:?CMD=testausgabezeigen"}, "", ""}),
     [](const ::testing::TestParamInfo<LaunchCase>& info) { return std::string(info.param.name); });
 
 // Without XDG_RUNTIME_DIR the private folder lies in the shared temporary

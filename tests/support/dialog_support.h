@@ -21,6 +21,16 @@ inline s3DocWindow* visibleDialog(const QString& dialogName)
     return nullptr;
 }
 
+// A dialog's text as a person reads it: the texts of its controls, a line each.
+inline QString dialogText(s3DocWindow* dialog)
+{
+    QString text;
+    for (QObject* o : dialog->qObject()->findChildren<QObject*>())
+        if (s3IWidget* w = s3IWidgetOf(o))
+            text += w->text() + QLatin1Char('\n');
+    return text;
+}
+
 // The widget a click on w lands on: the native control, or the Qt widget.
 inline QWidget* clickTarget(s3IWidget* w)
 {

@@ -93,7 +93,10 @@ TEST_P(CommandPipeTest, LinesRunInOrderAndBadMessagesAreRefused)
         {"two lines", "%/usr/bin/true one\r\n  %/usr/bin/true two  \n", {"%/usr/bin/true one", "%/usr/bin/true two"}},
         {"no operation and blanks", "CommandPipeNoOperation\n   \n\nCommandPipeNoOperation", {}},
         {"control characters", "%/usr/bin/true \x1b[2J\n%/usr/bin/true after", {"%/usr/bin/true after"}},
-        {"after a NUL", QByteArray("%/usr/bin/true kept\0%/usr/bin/true cut", 38), {"%/usr/bin/true kept"}},
+        // A NUL would end the text for one reader and not for another: refused whole, never cut.
+        {"a NUL inside", QByteArray("%/usr/bin/true kept\0%/usr/bin/true cut", 38), {}},
+        {"a NUL after a quoted command", QByteArray("\"%/usr/bin/true quoted\"\0junk", 28), {}},
+        {"a NUL ending the text", QByteArray("%/usr/bin/true ended\0", 21), {"%/usr/bin/true ended"}},
         {"exactly the largest message", exact, {"%/usr/bin/true exact"}},
     };
     for (const Case& c : cases) {
@@ -108,6 +111,9 @@ TEST_P(CommandPipeTest, LinesRunInOrderAndBadMessagesAreRefused)
         ASSERT_EQ(::send(writer, marker.constData(), size_t(marker.size()), 0), marker.size());
         ASSERT_TRUE(waitFor([&] { return QFile::exists(done); })) << overviewTrace().toStdString();
         EXPECT_EQ(ranCommands(), c.commands + QStringList{QString::fromUtf8(marker)});
+        EXPECT_EQ(overviewTrace().contains(QLatin1String("line refused: a NUL inside the message")),
+                  c.message.left(c.message.size() - 1).contains('\0'))
+            << overviewTrace().toStdString();
         ::close(writer);
     }
 
@@ -176,17 +182,22 @@ TEST_P(CommandPipeTest, IdleWritersAreCutOffSoThatOthersAreHeard)
 }
 
 // The pipe keeps the same-user rule for a program's own lines ("%" runs, as
-// above), but a line that is a vozuurl link is a link: it starts no program
-// and reaches no diagnostic command.
+// above), but a line that is a link is a link: it starts no program, reaches
+// no diagnostic command, and one with a control byte in its command is refused.
 TEST_P(CommandPipeTest, ALinkWrittenIntoThePipeIsRefusedAsALink)
 {
     ASSERT_NE(logIn(), nullptr) << overviewTrace().toStdString();
     s3CmdPipe* pipe = s3TheCmdPipe();
     ASSERT_TRUE(waitFor([&] { return pipe->isReady(); }));
     const QString made = m_dir.filePath(QStringLiteral("made-by-link"));
-    const QByteArray lines[] = {"vozuurl:%25/usr/bin/touch%20" + QFile::encodeName(made),
-                                "VOZUURL:%25/usr/bin/touch%20" + QFile::encodeName(made),
-                                "vozuurl:JetztDiagnosemeldungAusgeben"};
+    const QByteArray file = QFile::encodeName(made);
+    const QByteArray lines[] = {"vozuurl:%25/usr/bin/touch%20" + file, "VOZUURL:%25/usr/bin/touch%20" + file,
+                                "vozuurl:JetztDiagnosemeldungAusgeben",
+                                // guilaunch's schemes, and control bytes that would cut the command.
+                                "vyx:%25/usr/bin/touch%20" + file, "VoZuCmD:JetztDiagnosemeldungAusgeben",
+                                "vozuurl:%22%25/usr/bin/touch%20" + file + "%22%00",
+                                "vyx:%22%25/usr/bin/touch%20" + file + "%00%22", "vozucmd:'%25/usr/bin/touch%20" + file + "'%01",
+                                "VYX:%22%25/usr/bin/touch%20" + file + "%22%0A", "vozuurl:%22%25/usr/bin/touch%20" + file + "%22%7F"};
     for (const QByteArray& line : lines) {
         SCOPED_TRACE(line.constData());
         overviewTrace().clear();

@@ -3,8 +3,10 @@
 #include "buildpaths.h"
 #include "overview_support.h"
 
+#include "commands/s3vozuurlparser.h"
 #include "dde/s3commandfile.h"
 #include "dde/s3ddeserver.h"
+#include "../../app/program_support.h"
 #include "../../dde/ddewirepeer.h"
 #include "../../support/dialog_support.h"
 
@@ -20,6 +22,7 @@
 #include <QProcess>
 #include <QUrl>
 
+#include <csignal>
 #include <unistd.h>
 
 namespace {
@@ -272,6 +275,8 @@ TEST_P(DdeServerTest, SecondStartHandsItsLinkOverAndTheRunningClientRefusesALoca
          "refused (linkRefused)"},
         {"a 60 KB link", QStringLiteral("vozuurl:%25/usr/bin/touch%20%1-d%20").arg(made) + QString(60000, QLatin1Char('a')),
          "refused (linkRefused)"},
+        {"a NUL after the quoted command", QStringLiteral("vozuurl:%22%25/usr/bin/touch%20") + made + QStringLiteral("-e%22%00?DDE=VYXDEMO"),
+         "refused (linkRefused)"},
         {"the diagnostic assertion", QStringLiteral("vozuurl:JetztDiagnosemeldungAusgeben"),
          "refused (clientOnlyCommand)"},
     };
@@ -291,90 +296,121 @@ TEST_P(DdeServerTest, SecondStartHandsItsLinkOverAndTheRunningClientRefusesALoca
             << overviewTrace().left(3000).toStdString();
     }
     EXPECT_TRUE(m_ddeServer->isStarted()) << "the client runs on";
-    for (const char* suffix : {"-a", "-b", "-c", "-d"})
+    for (const char* suffix : {"-a", "-b", "-c", "-d", "-e"})
         EXPECT_FALSE(QFile::exists(made + QLatin1String(suffix))) << suffix;
 }
 #endif
 
 #ifdef WINVYX_GUILAUNCH
-// guilaunch takes links from the desktop's browser, so from any web page. It
-// passes a link's command to the running client as a command of the user's
-// own program: a command the client would read as a local program or as a
-// diagnostic, crash or test command never gets past it, however the link
-// quotes, spaces, encodes or writes it. The link's ERP commands still run.
-TEST_P(DdeServerTest, ALinkThroughGuilaunchStartsNoProgramInAnyFormAndItsErpCommandRuns)
+// guilaunch takes links from the desktop's browser, so from any web page or
+// mail. It decides nothing about a link: it hands it over whole, and the
+// client alone decodes and judges it, wherever it arrives.
+class GuilaunchLinkTest : public DdeServerTest
 {
-    ASSERT_TRUE(logInAndServe()) << overviewTrace().toStdString();
-    // guilaunch from a folder of its own, where its ini names this client's DDE server and its log goes.
-    const QString bin = m_dir.filePath(QStringLiteral("guilaunch-bin"));
-    ASSERT_TRUE(QDir().mkpath(bin));
-    const QString program = bin + QStringLiteral("/guilaunch");
-    ASSERT_TRUE(QFile::copy(buildPath(WINVYX_GUILAUNCH), program));
-    QFile ini(bin + QStringLiteral("/guilaunch.ini"));
-    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-    ini.write("[default]\nddeserver=" + glob::session()->ddeServerName().toUtf8() + "\n");
-    ini.close();
-    const QString boxes = m_dir.filePath(QStringLiteral("guilaunch-boxes.jsonl"));
-    const auto launch = [&](const QString& link) {
+protected:
+    // guilaunch from a folder of its own, where its ini names this client's
+    // DDE server (once it runs) and its log goes.
+    void SetUp() override
+    {
+        DdeServerTest::SetUp();
+        const QString bin = m_dir.filePath(QStringLiteral("guilaunch-bin"));
+        ASSERT_TRUE(QDir().mkpath(bin));
+        m_guilaunch = bin + QStringLiteral("/guilaunch");
+        ASSERT_TRUE(QFile::copy(buildPath(WINVYX_GUILAUNCH), m_guilaunch));
+        QFile ini(bin + QStringLiteral("/guilaunch.ini"));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write("[default]\nddeserver=VYXDEMO\n");
+    }
+
+    // Runs guilaunch to its end with the client answering in this process; its exit code.
+    int launch(const QStringList& arguments)
+    {
         QProcess process;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_runtime.path());
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        env.insert(QStringLiteral("WINVYX_BOX_JOURNAL"), boxes);
+        env.insert(QStringLiteral("WINVYX_BOX_JOURNAL"), boxJournal());
         process.setProcessEnvironment(env);
-        process.start(program, {link});
-        // The client answers in this process: wait with its events running.
+        process.start(m_guilaunch, arguments);
         EXPECT_TRUE(waitFor([&] { return process.state() == QProcess::NotRunning; }, 60000));
         return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    };
-    const auto enc = [](const QString& text) { return QString::fromLatin1(QUrl::toPercentEncoding(text)); };
+    }
+    QString boxJournal() const { return m_dir.filePath(QStringLiteral("guilaunch-boxes.jsonl")); }
+
+    static QString enc(const QString& text) { return QString::fromLatin1(QUrl::toPercentEncoding(text)); }
+    static QString quoted(const QString& text) { return QStringLiteral("\"") + text + QStringLiteral("\""); }
+
+    QString m_guilaunch;
+};
+
+// Every way the client would read as a local program or as a diagnostic,
+// crash or test command, however the link quotes, spaces, encodes or writes
+// it, is refused by the client; a link in the link goes to the server as
+// text. The link's ERP commands still run.
+TEST_P(GuilaunchLinkTest, ALinkThroughGuilaunchStartsNoProgramInAnyFormAndItsErpCommandRuns)
+{
+    ASSERT_TRUE(logInAndServe()) << overviewTrace().toStdString();
     const QString made = m_dir.filePath(QStringLiteral("made-by-link"));
     int number = 0;
     // The program line of a local program, each with a file of its own to make.
     const auto localProgram = [&] { return QStringLiteral("%/usr/bin/touch %1-%2").arg(made).arg(++number); };
-    const auto quoted = [](const QString& text) { return QStringLiteral("\"") + text + QStringLiteral("\""); };
-    const QString forms[] = {
-        QStringLiteral("vozuurl:") + enc(quoted(localProgram())),
-        QStringLiteral("vyx:") + enc(quoted(localProgram())),
-        QStringLiteral("vozucmd:") + enc(quoted(localProgram())),
-        QStringLiteral("VYX:") + enc(quoted(localProgram())),
-        QStringLiteral("VoZuCmD:") + enc(localProgram()),
-        QStringLiteral("VoZuUrL:?CMD=") + enc(quoted(localProgram())),
-        QStringLiteral("vozuurl:?client=&cmd=") + enc(QStringLiteral("  ") + quoted(localProgram())),
-        QStringLiteral("vyx:") + enc(QStringLiteral("'") + localProgram() + QStringLiteral("'")),
-        QStringLiteral("vyx:") + enc(QStringLiteral("   ") + quoted(localProgram()) + QStringLiteral("  ")),
-        QStringLiteral("vyx:") + enc(QStringLiteral("\t") + quoted(localProgram()) + QStringLiteral("\r\n")),
-        QStringLiteral("vyx:") + enc(quoted(quoted(localProgram()))),
-        QStringLiteral("vyx:") + enc(quoted(QStringLiteral("' ") + localProgram() + QStringLiteral(" '"))),
-        QStringLiteral("vyx:") + enc(quoted(QStringLiteral(" ") + localProgram() + QStringLiteral(" "))),
-        QStringLiteral("vyx:") + enc(enc(localProgram())),
-        QStringLiteral("vozuurl:") + enc(enc(quoted(localProgram()))),
-        QStringLiteral("vyx:") + enc(quoted(QStringLiteral("%/bin/sh -c 'touch %1-%2'").arg(made).arg(++number))),
-        QStringLiteral("vyx:") + enc(QStringLiteral("vozuurl:") + enc(quoted(localProgram()))),
-        QStringLiteral("vyx:") + enc(quoted(QStringLiteral("vozuurl:") + enc(localProgram()))),
-        QStringLiteral("vyx:") + enc(quoted(QStringLiteral("JetztDiagnosemeldungAusgeben"))),
-        QStringLiteral("vozucmd:") + enc(QStringLiteral("'jetztdiagnosemeldungausgeben'")),
-        QStringLiteral("vyx:") + enc(quoted(QStringLiteral("ShowScreen:::kunde.lay"))),
-        QStringLiteral("vozuurl:") + enc(QStringLiteral(" 'AUTOTEST::standardKommandos'")),
-        QStringLiteral("vyx:") + enc(quoted(QStringLiteral("DebugNullPointer"))),
-        QStringLiteral("vyx:") + enc(QStringLiteral("\tdebugqfatal")),
-        QStringLiteral("vyx:") + enc(quoted(QStringLiteral("TestausgabeZeigen"))),
+    const char* const program = "refused (linkRefused)";
+    const char* const diagnostic = "refused (clientOnlyCommand)";
+    const struct
+    {
+        QString link;
+        const char* refusal; // null: a link in the link, which goes to the server as text
+    } forms[] = {
+        {QStringLiteral("vozuurl:") + enc(quoted(localProgram())), program},
+        {QStringLiteral("vyx:") + enc(quoted(localProgram())), program},
+        {QStringLiteral("vozucmd:") + enc(quoted(localProgram())), program},
+        {QStringLiteral("VYX:") + enc(quoted(localProgram())), program},
+        {QStringLiteral("VoZuCmD:") + enc(localProgram()), program},
+        {QStringLiteral("VoZuUrL:?CMD=") + enc(quoted(localProgram())), program},
+        {QStringLiteral("vozuurl:?client=&cmd=") + enc(QStringLiteral("  ") + quoted(localProgram())), program},
+        {QStringLiteral("vyx:") + enc(QStringLiteral("'") + localProgram() + QStringLiteral("'")), program},
+        {QStringLiteral("vyx:") + enc(QStringLiteral("   ") + quoted(localProgram()) + QStringLiteral("  ")), program},
+        {QStringLiteral("vyx:") + enc(QStringLiteral("\t") + quoted(localProgram()) + QStringLiteral("\r\n")), program},
+        {QStringLiteral("vyx:") + enc(quoted(quoted(localProgram()))), program},
+        {QStringLiteral("vyx:") + enc(quoted(QStringLiteral("' ") + localProgram() + QStringLiteral(" '"))), program},
+        {QStringLiteral("vyx:") + enc(quoted(QStringLiteral(" ") + localProgram() + QStringLiteral(" "))), program},
+        {QStringLiteral("vyx:") + enc(enc(localProgram())), program},
+        {QStringLiteral("vozuurl:") + enc(enc(quoted(localProgram()))), program},
+        {QStringLiteral("vyx:") + enc(quoted(QStringLiteral("%/bin/sh -c 'touch %1-%2'").arg(made).arg(++number))), program},
+        {QStringLiteral("vyx:") + enc(QStringLiteral("vozuurl:") + enc(quoted(localProgram()))), nullptr},
+        {QStringLiteral("vyx:") + enc(quoted(QStringLiteral("vozuurl:") + enc(localProgram()))), nullptr},
+        {QStringLiteral("vyx:") + enc(quoted(QStringLiteral("JetztDiagnosemeldungAusgeben"))), diagnostic},
+        {QStringLiteral("vozucmd:") + enc(QStringLiteral("'jetztdiagnosemeldungausgeben'")), diagnostic},
+        {QStringLiteral("vyx:") + enc(quoted(QStringLiteral("ShowScreen:::kunde.lay"))), diagnostic},
+        {QStringLiteral("vozuurl:") + enc(QStringLiteral(" 'AUTOTEST::standardKommandos'")), diagnostic},
+        {QStringLiteral("vyx:") + enc(quoted(QStringLiteral("DebugNullPointer"))), diagnostic},
+        {QStringLiteral("vyx:") + enc(QStringLiteral("\tdebugqfatal")), program},
+        {QStringLiteral("vyx:") + enc(quoted(QStringLiteral("TestausgabeZeigen"))), diagnostic},
+        {QStringLiteral("vozuurl:?CMD=testausgabezeigen"), diagnostic},
     };
-    for (const QString& link : forms) {
-        SCOPED_TRACE(link.toStdString());
-        QFile::remove(boxes);
-        EXPECT_EQ(launch(link), 2) << "refused by guilaunch";
-        QFile journal(boxes);
-        EXPECT_TRUE(journal.open(QIODevice::ReadOnly) && journal.readAll().contains("not accepted from links"));
+    const bool saving = s3User::instance()->isSaving();
+    if (!saving)
+        s3User::instance()->startSaving();
+    for (const auto& form : forms) {
+        SCOPED_TRACE(form.link.toStdString());
+        overviewTrace().clear();
+        QFile::remove(boxJournal());
+        EXPECT_EQ(launch({form.link}), 0) << "handed over";
+        EXPECT_FALSE(QFile::exists(boxJournal())) << "guilaunch shows nothing";
+        if (form.refusal != nullptr) {
+            EXPECT_TRUE(waitFor([&] { return overviewTrace().contains(QLatin1String(form.refusal)); }))
+                << overviewTrace().toStdString();
+        } else {
+            EXPECT_FALSE(overviewTrace().contains(QLatin1String("refused"))) << overviewTrace().toStdString();
+            EXPECT_TRUE(waitFor([&] { return s3CommandHistory::instance()->size().first.startsWith(QLatin1String("vozuurl:")) ||
+                                             s3CommandHistory::instance()->size().first.startsWith(QLatin1String("\"vozuurl:")); }));
+        }
     }
     EXPECT_TRUE(m_ddeServer->isStarted()) << "the client runs on";
     for (int i = 1; i <= number; ++i)
         EXPECT_FALSE(QFile::exists(QStringLiteral("%1-%2").arg(made).arg(i))) << i;
 
-    // The link's ERP commands reach the server, quoted or not.
-    const bool saving = s3User::instance()->isSaving();
-    if (!saving)
-        s3User::instance()->startSaving();
+    // The link's ERP commands reach the server, quoted or not, decoded by the client.
     const struct
     {
         QString link;
@@ -383,15 +419,159 @@ TEST_P(DdeServerTest, ALinkThroughGuilaunchStartsNoProgramInAnyFormAndItsErpComm
         {QStringLiteral("vyx:ARTIKEL"), "ARTIKEL"},
         {QStringLiteral("vozucmd:%22KUNDE%22"), "KUNDE"},
         {QStringLiteral("VOZUURL:?CMD=AUFTRAG"), "AUFTRAG"},
+        {QStringLiteral("vozucmd:Hello%20World"), "Hello World"},
     };
     for (const auto& p : passing) {
         SCOPED_TRACE(p.link.toStdString());
-        EXPECT_EQ(launch(p.link), 0);
+        EXPECT_EQ(launch({p.link}), 0);
         EXPECT_TRUE(waitFor([&] { return s3CommandHistory::instance()->size().first == s3String(p.command); }));
     }
     if (!saving)
         s3User::instance()->endSaving();
 }
+
+// A control byte in a link made two readers see two texts: guilaunch judged
+// "\"%...\"\0", which ends in no quote, and the client ran "%..." after the
+// NUL cut it. The client refuses every such link, traced and in a box that
+// shows no password; nothing runs.
+TEST_P(GuilaunchLinkTest, ALinkWithAControlByteIsRefusedByTheClientAndRunsNothing)
+{
+    ASSERT_TRUE(logInAndServe()) << overviewTrace().toStdString();
+    const QString made = m_dir.filePath(QStringLiteral("made-by-control"));
+    int number = 0;
+    const auto touch = [&] { return enc(QStringLiteral("%/usr/bin/touch %1-%2").arg(made).arg(++number)); };
+    const QString control = s3VozuUrlParser::controlCharacterText();
+    const QString longForm = QStringLiteral("vyx:%22") + touch() + QStringLiteral("%22%00") + QString(120000, QLatin1Char('a'));
+    const struct
+    {
+        QString link;
+        QString reason;
+    } forms[] = {
+        {QStringLiteral("vozuurl:%22") + touch() + QStringLiteral("%22%00?DDE=VYXDEMO"), control},
+        {QStringLiteral("vozuurl:%22") + touch() + QStringLiteral("%00%22"), control},
+        {QStringLiteral("vyx:%22") + touch() + QStringLiteral("%22%00"), control},
+        {QStringLiteral("vozucmd:'") + touch() + QStringLiteral("'%00"), control},
+        {QStringLiteral("vyx:%22") + touch() + QStringLiteral("%22%00junk"), control},
+        {QStringLiteral("VYX:%22") + touch() + QStringLiteral("%22%01"), control},
+        {QStringLiteral("VoZuCmD:%22") + touch() + QStringLiteral("%22%0A"), control},
+        {QStringLiteral("VOZUURL:%22") + touch() + QStringLiteral("%22%7F"), control},
+        {QStringLiteral("vozuurl:'") + touch() + QStringLiteral("'%00?DDE=VYXDEMO&PASSWORD=secret"), control},
+        // A value that is used holds it: the password guilaunch would pass on.
+        {QStringLiteral("vozuurl:ARTIKEL?DEBUG=1&PASSWORD=secret%0A"), control},
+        {longForm, s3VozuUrlParser::tooLongText(longForm.size())},
+    };
+    for (const auto& form : forms) {
+        SCOPED_TRACE(form.link.left(200).toStdString());
+        overviewTrace().clear();
+        QFile::remove(boxJournal());
+        EXPECT_EQ(launch({form.link}), 0) << "handed over whole";
+        EXPECT_FALSE(QFile::exists(boxJournal())) << "guilaunch shows nothing";
+        EXPECT_TRUE(waitFor([&] { return overviewTrace().contains(QLatin1String("refused (linkRefused)")); }))
+            << overviewTrace().left(3000).toStdString();
+        s3DocWindow* box = nullptr;
+        EXPECT_TRUE(waitFor([&] { return (box = visibleDialog(QStringLiteral("s3CommandManager::linkRefused"))) != nullptr; }));
+        if (box == nullptr)
+            continue;
+        const QString shown = dialogText(box);
+        EXPECT_TRUE(shown.contains(form.reason)) << shown.toStdString();
+        EXPECT_FALSE(shown.contains(QLatin1String("secret"))) << shown.toStdString();
+        EXPECT_FALSE(overviewTrace().contains(QLatin1String("secret"))) << overviewTrace().left(3000).toStdString();
+        EXPECT_TRUE(clickButton(box, "ID_OK"));
+        EXPECT_TRUE(waitFor([&] { return visibleDialog(QStringLiteral("s3CommandManager::linkRefused")) == nullptr; }));
+    }
+    EXPECT_TRUE(m_ddeServer->isStarted()) << "the client runs on";
+    for (int i = 1; i <= number; ++i)
+        EXPECT_FALSE(QFile::exists(QStringLiteral("%1-%2").arg(made).arg(i))) << i;
+}
+
+// With no client running, guilaunch starts the client program with the link
+// as its "-command"; the started client reads it as a link after its login
+// and refuses it as the running one does. A link given so by hand, of the
+// scheme a second start hands over, stays the option's value.
+TEST_P(GuilaunchLinkTest, AStartedClientJudgesTheLinkItWasStartedWithAfterItsLogin)
+{
+    // The started client: the real program, from a folder of its own that
+    // names this test's server, logging in as the clerk.
+    const QString root = m_dir.filePath(QStringLiteral("started"));
+    for (const char* folder : {"data", "home", "local", "reg", "tmp", "gui"})
+        ASSERT_TRUE(QDir(root).mkpath(QString::fromLatin1(folder)));
+    for (const char* file : {"msg.dat", "messages.dic"})
+        ASSERT_TRUE(QFile::copy(buildPath(WINVYX_PROGRAM_DIR "/../data/") + QLatin1String(file),
+                                root + QStringLiteral("/data/") + QLatin1String(file)));
+    QFile ini(root + QStringLiteral("/vozugui.ini"));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write(QStringLiteral("[servers]\ndefault=Demo\n1=Demo; 127.0.0.1; %1; 0; /demo\n").arg(m_server->port()).toUtf8());
+    ini.close();
+    const QString pidFile = root + QStringLiteral("/pid");
+    const QString wrapper = root + QStringLiteral("/gui/winvyx.exe");
+    QFile script(wrapper);
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write(QStringLiteral("#!/bin/sh\necho $$ > '%1'\nexec '%2' -ini '%3/vozugui.ini' -dir '%3' -localdata '%3/local' "
+                                "-errorlog '%3/error.log' -username clerk -flag 55 \"$@\"\n")
+                     .arg(pidFile, buildPath(WINVYX_CLIENT_PROGRAM), root)
+                     .toUtf8());
+    script.close();
+    QFile::setPermissions(wrapper, QFile::permissions(wrapper) | QFileDevice::ExeOwner);
+    const auto readBytes = [](const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const auto gone = [](pid_t pid) {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        return !stat.open(QIODevice::ReadOnly) || stat.readAll().contains(") Z ");
+    };
+    const auto trace = [&] {
+        const QByteArray bytes = readBytes(root + QStringLiteral("/testaus.txt"));
+        return QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData()), bytes.size() / 2);
+    };
+    // guilaunch and the client it starts meet in the client's own runtime folder.
+    QProcessEnvironment env = programEnvironment(root, QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("WINVYX_BOX_JOURNAL"), boxJournal());
+
+    const QString made = m_dir.filePath(QStringLiteral("made-by-started"));
+    const struct
+    {
+        const char* label;
+        QStringList arguments; // guilaunch's, or the program's own when byHand
+        bool byHand;
+        const char* refusal;
+    } cases[] = {
+        {"a NUL after the quotes", {QStringLiteral("vozucmd:%22%25/usr/bin/touch%20") + made + QStringLiteral("-1%22%00"), "100", "", root + "/gui", kPassword}, false, "refused (linkRefused)"},
+        {"a quoted local program", {QStringLiteral("VYX:") + enc(quoted(QStringLiteral("%/usr/bin/touch ") + made + QStringLiteral("-2"))), "100", "", root + "/gui", kPassword}, false, "refused (linkRefused)"},
+        {"the diagnostic assertion", {QStringLiteral("vyx:%20JetztDiagnosemeldungAusgeben"), "100", "", root + "/gui", kPassword}, false, "refused (clientOnlyCommand)"},
+        {"a vozuurl link as the option's value", {QStringLiteral("-command"), QStringLiteral("vozuurl:%22%25/usr/bin/touch%20") + made + QStringLiteral("-3%22%00"), QStringLiteral("-password"), kPassword}, true, "refused (linkRefused)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        QFile::remove(pidFile);
+        QFile::remove(root + QStringLiteral("/testaus.txt"));
+        QProcess process;
+        process.setProcessEnvironment(env);
+        process.setWorkingDirectory(root);
+        process.start(c.byHand ? wrapper : m_guilaunch, c.arguments);
+        // guilaunch ends once the client is started; the program started by hand stays.
+        if (!c.byHand) {
+            EXPECT_TRUE(waitFor([&] { return process.state() == QProcess::NotRunning; }, 60000));
+            EXPECT_EQ(process.exitCode(), 0) << "started: " << readBytes(boxJournal()).toStdString();
+        }
+        pid_t pid = 0;
+        EXPECT_TRUE(waitFor([&] { return (pid = pid_t(readBytes(pidFile).trimmed().toInt())) > 0; }, 20000));
+        if (pid <= 0)
+            continue;
+        const bool refused = waitFor([&] { return trace().contains(QLatin1String(c.refusal)) || gone(pid); }, 60000);
+        EXPECT_TRUE(refused && !gone(pid)) << trace().left(5000).toStdString();
+        ::kill(pid, SIGTERM);
+        EXPECT_TRUE(waitFor([&] { return gone(pid); }, 30000));
+        if (process.state() != QProcess::NotRunning) {
+            EXPECT_TRUE(process.waitForFinished(30000));
+        }
+    }
+    for (const char* suffix : {"-1", "-2", "-3"})
+        EXPECT_FALSE(QFile::exists(made + QLatin1String(suffix))) << suffix;
+}
+
+INSTANTIATE_TEST_SUITE_P(Looks, GuilaunchLinkTest, ::testing::Values(true),
+                         [](const ::testing::TestParamInfo<bool>&) { return std::string("Native"); });
 #endif
 
 // The private folders of a runtime folder too long for sockets (and without

@@ -29,13 +29,17 @@ TEST(PipeMessage, EveryLineEndEndsACommand)
         {"  ARTIKEL  \r  KUNDE ", {"ARTIKEL", "KUNDE"}},
         {"ARTIKEL\rCommandPipeNoOperation\rKUNDE", {"ARTIKEL", "KUNDE"}},
         {"\r\n\r", {}},
-        {QByteArrayLiteral("ARTIKEL\rKUNDE\0\rVERSTECKT"), {"ARTIKEL", "KUNDE"}},
+        // One NUL may end the text as a C string's; one anywhere else refuses the message whole.
+        {QByteArrayLiteral("ARTIKEL\rKUNDE\0"), {"ARTIKEL", "KUNDE"}},
+        {QByteArrayLiteral("ARTIKEL\rKUNDE\0\rVERSTECKT"), {}},
+        {QByteArrayLiteral("ARTIKEL\0\0"), {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message.toStdString());
         const s3PipeMessage split = s3SplitPipeMessage(c.message);
         EXPECT_EQ(split.lines, c.lines);
-        EXPECT_TRUE(split.refused.isEmpty()) << split.refused.join('\n').toStdString();
+        EXPECT_EQ(split.refused.isEmpty(), !c.message.left(c.message.size() - 1).contains('\0'))
+            << split.refused.join('\n').toStdString();
     }
     // A control character other than the line ends still refuses its line.
     const s3PipeMessage bell = s3SplitPipeMessage("ARTIKEL\rKUN\aDE");

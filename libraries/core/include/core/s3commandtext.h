@@ -2,16 +2,15 @@
 
 // How the client reads a command text before it decides what the command is.
 // Every way in (the user's input, DDE, the pipe, links, the server's own
-// requests) goes through this one reading, and so does guilaunch, which must
-// refuse a link's command exactly as the client would take it: quotes, white
-// space and case cannot make the two disagree.
+// requests) goes through this one reading. guilaunch hands links over as they
+// came and decides nothing about them: the client alone reads and judges them.
 #include <core/s3string.h>
 
 enum class s3CommandKind {
     Empty,        // nothing but white space and quotes
     LocalProgram, // "%" and a program line: starts a program as the user
     ClientOnly,   // a diagnostic, crash or test command of the client
-    Link,         // a vozuurl address: its own command is read again, as a link's
+    Link,         // a "vozuurl:", "vyx:" or "vozucmd:" link: its own command is read again, as a link's
     Other         // one of the client's own words, or a command for the ERP server
 };
 
@@ -33,3 +32,10 @@ s3CommandReading s3ReadCommand(const s3String& command);
 // ("Autotest::") and the console's crash and diagnostic commands ("Debug...").
 // They come only from the user's own input.
 bool s3IsClientOnlyCommand(const s3String& command);
+
+// Whether the text holds a control character (U+0000 to U+001F, U+007F).
+bool s3HasControlCharacter(const QString& text);
+
+// The text as a log, a trace or a box may show it: the value of every
+// "PASSWORD=" pair of a link (behind "?" or "&", any case) is "****".
+s3String s3MaskLinkPasswords(const s3String& text);

@@ -1,5 +1,9 @@
 #include <core/s3commandtext.h>
 
+#include <QRegularExpression>
+
+#include <algorithm>
+
 namespace {
 
 QStringView trimmedSpace(QStringView text)
@@ -25,6 +29,14 @@ bool isClientOnlyText(QStringView word)
     return false;
 }
 
+bool startsWithLinkScheme(QStringView text)
+{
+    for (const char* scheme : {"vozuurl:", "vyx:", "vozucmd:"})
+        if (text.startsWith(QLatin1String(scheme), Qt::CaseInsensitive))
+            return true;
+    return false;
+}
+
 } // namespace
 
 s3String s3CommandReading::programLine() const
@@ -44,7 +56,7 @@ s3CommandReading s3ReadCommand(const s3String& command)
         reading.kind = s3CommandKind::Empty;
     else if (text.front() == QLatin1Char('%'))
         reading.kind = s3CommandKind::LocalProgram;
-    else if (text.startsWith(QLatin1String("vozuurl:"), Qt::CaseInsensitive))
+    else if (startsWithLinkScheme(text))
         reading.kind = s3CommandKind::Link;
     else if (isClientOnlyText(text))
         reading.kind = s3CommandKind::ClientOnly;
@@ -56,4 +68,18 @@ s3CommandReading s3ReadCommand(const s3String& command)
 bool s3IsClientOnlyCommand(const s3String& command)
 {
     return s3ReadCommand(command).kind == s3CommandKind::ClientOnly;
+}
+
+bool s3HasControlCharacter(const QString& text)
+{
+    return std::any_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7f; });
+}
+
+s3String s3MaskLinkPasswords(const s3String& text)
+{
+    static const QRegularExpression password(QStringLiteral("([?&]PASSWORD=)[^&]*"),
+                                             QRegularExpression::CaseInsensitiveOption);
+    QString masked = text;
+    masked.replace(password, QStringLiteral("\\1****"));
+    return s3String(masked);
 }

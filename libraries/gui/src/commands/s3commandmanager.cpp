@@ -47,11 +47,12 @@ void openTestConsole(const s3String& screen)
         glob::traceLine(s3Literal("s3CommandManager::doKommando() no test console in this program: '%1'").arg(screen));
 }
 
-// A command as a box or trace shows it: long link texts are cut.
+// A command as a box or trace shows it: a link's password masked, long link texts cut.
 s3String shownCommand(const s3String& command)
 {
     constexpr int maxShown = 300;
-    return command.size() <= maxShown ? command : s3String(command.left(maxShown) + QChar(0x2026));
+    const s3String masked = s3MaskLinkPasswords(command);
+    return masked.size() <= maxShown ? masked : s3String(masked.left(maxShown) + QChar(0x2026));
 }
 
 // A refused command: always traced (a page or program that tries is worth
@@ -174,23 +175,26 @@ void s3CommandManager::doKommando(s3EventModel* model, const s3String& command, 
         s3ErrorBox(model, s3Literal("s3EventModelHistory::doKommando"), s3GetMessageText(5259), false);
         return;
     }
-    // One reading decides what the command is, for every origin, and guilaunch
-    // reads a link's command the same way (core/s3commandtext.h).
+    // One reading decides what the command is, for every origin
+    // (core/s3commandtext.h); a link is decoded and judged here alone.
     const s3CommandReading reading = s3ReadCommand(command);
     if (origin != s3CommandOrigin::Link && reading.kind == s3CommandKind::Link) {
-        // A link handed over as it came (second start, pipe, start after the login).
+        // A link handed over as it came (guilaunch, second start, pipe, start after the login).
         s3VozuUrlData link;
         s3String error;
-        if (!s3VozuUrlParser::parse(reading.text, link, error)) {
+        if (!s3VozuUrlParser::parseLink(reading.text, link, error)) {
             refuseCommand(model, "linkRefused", s3GetMessageText(10953) + s3Literal(" ") + error, command);
             return;
         }
-        if (link.cmd.isEmpty()) {
+        // Its command is taken as the command topic takes a text: one pair of
+        // double quotes comes off ("vozucmd:%22KUNDE%22" runs KUNDE).
+        const s3String linkCommand = link.cmd.unquoted();
+        if (linkCommand.isEmpty()) {
             glob::traceLine(s3Literal("s3CommandManager::doKommando() the link names no command: '%1'")
                                 .arg(shownCommand(command)));
             return;
         }
-        doKommando(model, link.cmd, text.isEmpty() || text == command ? link.cmd : text, reuse, identifier,
+        doKommando(model, linkCommand, text.isEmpty() || text == command ? linkCommand : text, reuse, identifier,
                    newIdentifier, s3CommandOrigin::Link);
         return;
     }

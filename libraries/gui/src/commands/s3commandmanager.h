@@ -42,9 +42,11 @@ public:
     // Takes ownership; null deletes the current one.
     static void setInstance(s3CommandManager* manager);
 
-    // A command text that is a vozuurl address ("vozuurl:..." as the
-    // hand-over of a second start, the pipe or a start link give it) runs its
-    // command as a Link, whatever the origin given.
+    // A command text that is a link ("vozuurl:...", or guilaunch's "vyx:..."
+    // and "vozucmd:...", as guilaunch, the hand-over of a second start, the
+    // pipe or a start link give it) runs its command as a Link, whatever the
+    // origin given; a link that does not read, or whose values hold a control
+    // character, is refused with a box and a trace.
     void doKommando(s3EventModel* model, const s3String& command, const s3String& text, bool reuse,
                     const s3String& identifier, s3String& newIdentifier,
                     s3CommandOrigin origin = s3CommandOrigin::UserInput);

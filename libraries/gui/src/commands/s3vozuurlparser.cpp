@@ -1,5 +1,6 @@
 #include "commands/s3vozuurlparser.h"
 
+#include <core/s3commandtext.h>
 #include <core/s3messagedictionary.h>
 
 #include <QUrl>
@@ -23,6 +24,55 @@ bool keyAt(const QString& text, int at)
     }
     return false;
 }
+
+s3String wrongSchemeText() { return s3Literal("Invalid protocol. Allowed protocols: vozuurl."); }
+
+// Reads a bounded address as a URL; false with the reason when it does not read.
+bool readUrl(const s3String& url, QUrl& reader, s3String& errorText)
+{
+    // Bounded before anything reads it: a link comes from any page or mail.
+    if (url.size() > s3VozuUrlParser::maxAddressLength) {
+        errorText = s3VozuUrlParser::tooLongText(url.size());
+        return false;
+    }
+    reader = QUrl(url, QUrl::TolerantMode);
+    if (!reader.isValid()) {
+        // The reader gives no reason for an empty address: it has no scheme either.
+        errorText = reader.errorString().isEmpty() ? wrongSchemeText() : s3String(reader.errorString());
+        return false;
+    }
+    return true;
+}
+
+// The values of a vozuurl address; false with the reason when it does not read.
+bool readAddress(const s3String& url, s3VozuUrlData& data, s3String& errorText)
+{
+    QUrl reader;
+    if (!readUrl(url, reader, errorText))
+        return false;
+    if (reader.scheme() != kScheme) {
+        errorText = wrongSchemeText();
+        return false;
+    }
+    QString text = reader.toString();
+    text.remove(0, reader.scheme().size() + 1);
+    data = s3VozuUrlParser::splitUrl(text);
+    return true;
+}
+
+// A control character in a value would make two readers see two texts (a NUL
+// ends a text for one and not for the other): such a link is refused whole.
+bool judged(const s3VozuUrlData& read, s3VozuUrlData& data, s3String& errorText)
+{
+    for (const s3String* value : {&read.cmd, &read.ddeServer, &read.client, &read.path2exe, &read.password}) {
+        if (s3HasControlCharacter(*value)) {
+            errorText = s3VozuUrlParser::controlCharacterText();
+            return false;
+        }
+    }
+    data = read;
+    return true;
+}
 } // namespace
 
 bool s3VozuUrlParser::startsWithScheme(const s3String& url)
@@ -41,29 +91,38 @@ s3String s3VozuUrlParser::tooLongText(int length)
         .arg(maxAddressLength);
 }
 
+s3String s3VozuUrlParser::controlCharacterText()
+{
+    return s3GetMessageTextOr(10961, s3Literal("Der Link enthält ein Steuerzeichen (U+0000 bis U+001F oder U+007F)."),
+                              s3Literal("The link holds a control character (U+0000 to U+001F or U+007F)."));
+}
+
 bool s3VozuUrlParser::parse(const s3String& url, s3VozuUrlData& data, s3String& errorText)
 {
     errorText.clear();
-    // Bounded before anything reads it: a link comes from any page or mail.
-    if (url.size() > maxAddressLength) {
-        errorText = tooLongText(url.size());
+    s3VozuUrlData read;
+    return readAddress(url, read, errorText) && judged(read, data, errorText);
+}
+
+bool s3VozuUrlParser::parseLink(const s3String& link, s3VozuUrlData& data, s3String& errorText)
+{
+    errorText.clear();
+    QUrl reader;
+    if (!readUrl(link, reader, errorText))
         return false;
-    }
-    const QUrl reader(url, QUrl::TolerantMode);
-    const s3String wrongScheme = s3Literal("Invalid protocol. Allowed protocols: vozuurl.");
-    if (!reader.isValid()) {
-        // The reader gives no reason for an empty address: it has no scheme either.
-        errorText = reader.errorString().isEmpty() ? wrongScheme : s3String(reader.errorString());
-        return false;
-    }
-    if (reader.scheme() != kScheme) {
-        errorText = wrongScheme;
-        return false;
-    }
-    QString text = reader.toString();
-    text.remove(0, reader.scheme().size() + 1);
-    data = splitUrl(text);
-    return true;
+    if (reader.scheme() != QLatin1String("vyx") && reader.scheme() != QLatin1String("vozucmd"))
+        return parse(link, data, errorText);
+    s3VozuUrlData read;
+    read.cmd = QUrl::fromPercentEncoding(reader.toString(QUrl::RemoveScheme).toUtf8());
+    return judged(read, data, errorText);
+}
+
+s3VozuUrlData s3VozuUrlParser::keysOf(const s3String& url)
+{
+    s3VozuUrlData data;
+    s3String ignored;
+    readAddress(url, data, ignored);
+    return data;
 }
 
 s3VozuUrlData s3VozuUrlParser::splitUrl(const s3String& text)
@@ -133,7 +192,7 @@ int s3VozuUrlParser::getAction(const s3String& url, const s3String&, int& action
     if (!parse(url, data, errorText)) {
         // The scheme's link, but it does not read (too long, malformed): refused, not loaded.
         if (errorText.isEmpty())
-            errorText = s3Literal("Invalid protocol. Allowed protocols: vozuurl.");
+            errorText = wrongSchemeText();
         return Refused;
     }
     if (!checkDDEServerName(data.ddeServer))

@@ -4,7 +4,8 @@
 // local socket of the session, and the client runs each line as a command. A
 // wait thread serves up to four writers at once, each as long as it keeps
 // sending; lines reach the main thread only through the queued signal
-// dataReceived. A line that is a vozuurl address runs as a link.
+// dataReceived. A line that is a link ("vozuurl:", "vyx:", "vozucmd:") runs
+// as a link. A message with a NUL inside is refused whole, never cut.
 #include "s3pipemessage.h"
 
 #include <core/s3string.h>

@@ -10,8 +10,14 @@
 s3PipeMessage s3SplitPipeMessage(const QByteArray& message)
 {
     s3PipeMessage out;
-    const int end = message.indexOf('\0');
-    const QByteArray bytes = end < 0 ? message : message.left(end);
+    // A writer may end its text with a NUL, as a C string ends. A NUL before
+    // that would end the text for one reader and not for another: the
+    // message is refused whole, never cut.
+    const QByteArray bytes = message.endsWith('\0') ? message.left(message.size() - 1) : message;
+    if (bytes.contains('\0')) {
+        out.refused << QStringLiteral("a NUL inside the message");
+        return out;
+    }
     QString text;
     if (s3FindInvalidUtf8(bytes.constData(), bytes.size(), true) == nullptr) {
         text = QString::fromUtf8(bytes);

@@ -13,7 +13,8 @@ struct s3PipeMessage
     int noOperations = 0;
 };
 // Splits one message (at most 1024 bytes): UTF-8, else the local 8-bit
-// encoding; bytes after a NUL ignored; lines end at CR LF, LF or CR alone,
-// are trimmed, and empty ones and "CommandPipeNoOperation" are skipped. A line with control characters,
-// or undecodable text, is refused.
+// encoding; one NUL may end it, a NUL anywhere else refuses it whole; lines
+// end at CR LF, LF or CR alone, are trimmed, and empty ones and
+// "CommandPipeNoOperation" are skipped. A line with control characters, or
+// undecodable text, is refused.
 s3PipeMessage s3SplitPipeMessage(const QByteArray& message);

@@ -32,14 +32,19 @@ private:
     QEventLoop* m_loop;
 };
 
+// A word right behind the start option "command" is that option's value: a
+// link given so (guilaunch starts the client with "-command <link>") runs
+// after this start's own login and is no link of a second start.
+bool isCommandValue(const QByteArray& previous) { return previous == "-command" || previous == "--command"; }
+
 } // namespace
 
 bool s3HandVozuUrlToRunningClient(const QList<QByteArray>& words)
 {
     s3String address;
-    for (const QByteArray& word : words) {
-        const s3String text(QString::fromLocal8Bit(word));
-        if (s3VozuUrlParser::startsWithScheme(text)) {
+    for (int i = 0; i < words.size(); ++i) {
+        const s3String text(QString::fromLocal8Bit(words.at(i)));
+        if (s3VozuUrlParser::startsWithScheme(text) && (i == 0 || !isCommandValue(words.at(i - 1)))) {
             address = s3String(text.trimmed());
             break;
         }
@@ -88,7 +93,7 @@ s3String s3TakeVozuUrlCommand(QStringList& arguments)
 {
     s3String command;
     for (int i = arguments.size() - 1; i >= 1; --i) {
-        if (!s3VozuUrlParser::startsWithScheme(s3String(arguments.at(i))))
+        if (!s3VozuUrlParser::startsWithScheme(s3String(arguments.at(i))) || isCommandValue(arguments.at(i - 1).toLocal8Bit()))
             continue;
         const s3String address(arguments.at(i).trimmed());
         s3VozuUrlData data;
