@@ -121,6 +121,13 @@ QSize GridLayout::preferredSize(s3IWidget* widget, bool flushCache)
     return size;
 }
 
+// GCC's instrumented builds (the thread sanitizer's) take QVector's shared
+// empty header for the place an appended cell is written and warn of an
+// overflow that cannot happen: a vector appended to owns room of its own.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wstringop-overflow"
+#endif
 void GridLayout::collect(const QVector<s3IWidget*>& children, bool flushCache, Grid& grid) const
 {
     int nextFreeRow = 0;
@@ -208,6 +215,9 @@ void GridLayout::collect(const QVector<s3IWidget*>& children, bool flushCache, G
         }
     }
 }
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 QSize GridLayout::gridSize(const Grid& grid) const
 {
