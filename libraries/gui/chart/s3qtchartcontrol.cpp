@@ -7,7 +7,10 @@
 #include <QGraphicsRectItem>
 #include <QGuiApplication>
 #include <QGraphicsSimpleTextItem>
+#include <QGraphicsTextItem>
+#include <QGridLayout>
 #include <QHelpEvent>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
@@ -42,7 +45,9 @@
 #include <QtDataVisualization/Q3DSurface>
 #include <QtDataVisualization/Q3DTheme>
 #include <QtDataVisualization/QBar3DSeries>
+#include <QtDataVisualization/QCategory3DAxis>
 #include <QtDataVisualization/QSurface3DSeries>
+#include <QtDataVisualization/QValue3DAxis>
 
 #include <core/s3messagedictionary.h>
 
@@ -99,25 +104,81 @@ bool across(const s3ChartData& d)
     return d.gallery == Gantt || (d.horizontal && bars);
 }
 
-// Whether the chart is drawn in 3D. The 3D bars show the grid and the shadow
-// but no values at the bars, no bands and no lying bars: with any of those on
-// the bars take their 2D form, so that every option the clerk sets shows.
-bool isThreeD(const s3ChartData& d)
+// Whether the kind, with its options, has a 3D form. The 3D bars show the
+// grid, the shadow, the colours and the legends but no values at the bars, no
+// bands and no lying bars: with any of those on the bars take their 2D form,
+// so that every option the clerk sets shows. Lines, pies and the rest are flat.
+bool hasThreeDForm(const s3ChartData& d)
 {
     using namespace s3ChartKind;
-    const bool bars = d.gallery == Cube || d.gallery == Pyramid || (d.gallery == Bar && d.threeD == 1);
-    return d.gallery == Surface || d.gallery == Contour ||
-           (bars && !d.pointLabels && !(d.gridX & 2) && !d.horizontal);
+    const bool bars = d.gallery == Bar || d.gallery == Cube || d.gallery == Pyramid;
+    return d.gallery == Surface || d.gallery == Contour || (bars && !d.pointLabels && !(d.gridX & 2) && !d.horizontal);
 }
 
-// The options the 3D view shows: the grid, and the shadow the graph casts by
-// default only when it is asked for.
-void showThreeDOptions(QtDataVisualization::QAbstract3DGraph* graph, const s3ChartData& d)
+// Plain bars stand in 3D as the 3D switch says; cubes, pyramids and surfaces
+// are 3D by their kind.
+bool threeDSwitchable(const s3ChartData& d)
 {
-    graph->activeTheme()->setGridEnabled(d.gridX & 1);
-    graph->setShadowQuality(d.shadow ? QtDataVisualization::QAbstract3DGraph::ShadowQualityMedium
-                                     : QtDataVisualization::QAbstract3DGraph::ShadowQualityNone);
+    return d.gallery == s3ChartKind::Bar && hasThreeDForm(d);
 }
+
+// Whether the chart is drawn in 3D (where OpenGL renders).
+bool isThreeD(const s3ChartData& d)
+{
+    return hasThreeDForm(d) && (d.gallery != s3ChartKind::Bar || d.threeD == 1);
+}
+
+bool isBarKind(int gallery)
+{
+    using namespace s3ChartKind;
+    return gallery == Bar || gallery == Cube || gallery == Pyramid || gallery == Pareto;
+}
+
+bool isPieKind(int gallery)
+{
+    return gallery == s3ChartKind::Pie || gallery == s3ChartKind::Doughnut;
+}
+
+// A colour as the control's tables keep it (COLORREF).
+std::uint32_t colorRef(const QColor& color)
+{
+    return std::uint32_t(color.red()) | std::uint32_t(color.green()) << 8 | std::uint32_t(color.blue()) << 16;
+}
+
+// The entries of a legend, each with the colour it stands for (none: a name alone).
+QString legendHtml(const QStringList& names, const QVector<QColor>& colors, bool across)
+{
+    QStringList entries;
+    for (int i = 0; i < names.size(); ++i) {
+        const QColor color = colors.value(i);
+        QString entry = names.at(i).toHtmlEscaped();
+        if (color.isValid())
+            entry = QStringLiteral("<span style=\"color:%1\">&#9632;</span>&nbsp;").arg(color.name()) + entry;
+        entries << entry;
+    }
+    return entries.join(across ? QStringLiteral("&nbsp;&nbsp;&nbsp; ") : QStringLiteral("<br>"));
+}
+
+// Calls back when the watched widget changes its size.
+class s3ResizeWatch : public QObject
+{
+public:
+    s3ResizeWatch(QObject* watched, std::function<void()> resized) : QObject(watched), m_resized(std::move(resized))
+    {
+        watched->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::Resize || e->type() == QEvent::Show)
+            m_resized();
+        return false;
+    }
+
+private:
+    std::function<void()> m_resized;
+};
 
 } // namespace
 
@@ -139,8 +200,28 @@ void deleteChartContents(QChart* chart)
 // The Qt Charts view of the control; its mouse input becomes the control's events.
 namespace {
 
-// Category labels too wide for their place stand upright instead of ending in
-// "…" (unless the chart file gives an angle of its own), and an axis title
+// A label broken at its blanks into lines of at most `room` pixels (the
+// axes draw their labels as rich text).
+QString wrappedLabel(const QString& text, const QFontMetrics& metrics, qreal room)
+{
+    QStringList lines;
+    QString line;
+    for (const QString& word : text.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        const QString longer = line.isEmpty() ? word : line + QLatin1Char(' ') + word;
+        if (!line.isEmpty() && metrics.horizontalAdvance(longer) > room) {
+            lines << line;
+            line = word;
+        } else {
+            line = longer;
+        }
+    }
+    lines << line;
+    return lines.join(QLatin1String("<br>"));
+}
+
+// Category labels too wide for their place go onto lines of their own at
+// their blanks, or stand upright where that is not enough, instead of ending
+// in "..." (unless the chart file gives an angle of its own), and an axis title
 // longer than its axis takes a smaller font, down to seven points.
 void fitAxisTexts(QChart* chart, int givenAngle)
 {
@@ -152,11 +233,32 @@ void fitAxisTexts(QChart* chart, int givenAngle)
         auto* categories = qobject_cast<QBarCategoryAxis*>(axis);
         if (categories != nullptr && horizontal && givenAngle == 0 && categories->count() > 0) {
             const QFontMetrics metrics(categories->labelsFont());
-            int widest = 0;
-            for (const QString& label : categories->categories())
-                widest = qMax(widest, metrics.horizontalAdvance(label));
-            const qreal room = plot.width() / categories->count();
-            const int wanted = widest + 2 * metrics.averageCharWidth() > room ? -90 : 0;
+            // The axis gives each label a share of its length as if there
+            // were a category more, less the label's padding and margins.
+            const qreal room = plot.width() / (categories->count() + 1) - 10;
+            QStringList plain = categories->categories();
+            for (QString& label : plain)
+                label.replace(QLatin1String("<br>"), QLatin1String(" "));
+            const auto widestLine = [&metrics](const QStringList& labels) {
+                int widest = 0;
+                for (const QString& label : labels)
+                    for (const QString& line : label.split(QLatin1String("<br>")))
+                        widest = qMax(widest, metrics.horizontalAdvance(line));
+                return widest;
+            };
+            QStringList shown = plain;
+            int wanted = 0;
+            if (widestLine(plain) > room) {
+                QStringList wrapped;
+                for (const QString& label : plain)
+                    wrapped << wrappedLabel(label, metrics, room);
+                if (widestLine(wrapped) <= room)
+                    shown = wrapped;
+                else
+                    wanted = -90;
+            }
+            if (categories->categories() != shown)
+                categories->setCategories(shown);
             if (categories->labelsAngle() != wanted)
                 categories->setLabelsAngle(wanted);
         }
@@ -397,7 +499,7 @@ void s3QtChartControl::load(const s3ChartData& data)
 {
     m_data = data;
     m_dragSeries = m_dragPoint = -1;
-    m_selectedSeries = 0;
+    m_selectedSeries = m_selectedPoint = 0;
     if (m_zooming)
         runCommand(s3ChartCommand::Zoom);
     // What the chart shows stays readable as the control's properties.
@@ -562,10 +664,7 @@ void s3QtChartControl::setCommandEnabled(int command, bool on)
     Command& c = m_commands[command];
     c.enabled = on;
     s3ComObject::putProperty(QStringLiteral("Command.%1.Enabled").arg(command, 0, 16), on);
-    // A button runs the command it carries: its state follows that command.
-    for (auto& entry : m_commands)
-        if (entry.second.action && entry.second.runs == command)
-            entry.second.action->setEnabled(on);
+    updateButtons();
 }
 
 void s3QtChartControl::setButtonVisible(int command, bool on)
@@ -573,8 +672,11 @@ void s3QtChartControl::setButtonVisible(int command, bool on)
     Command& c = m_commands[command];
     c.visible = on;
     s3ComObject::putProperty(QStringLiteral("Command.%1.Visible").arg(command, 0, 16), on);
-    if (c.action)
+    if (c.action && c.action->isVisible() != on) {
         c.action->setVisible(on);
+        // A hidden button leaves its letter to the next.
+        setToolbarLetters(m_takenLetters);
+    }
 }
 
 void s3QtChartControl::setButtonCommand(int button, int command)
@@ -582,8 +684,78 @@ void s3QtChartControl::setButtonCommand(int button, int command)
     Command& c = m_commands[button];
     c.runs = command;
     s3ComObject::putProperty(QStringLiteral("Command.%1.Runs").arg(button, 0, 16), command);
-    if (c.action)
-        c.action->setEnabled(commandEnabled(command));
+    updateButtons();
+}
+
+bool s3QtChartControl::offers(int command) const
+{
+    using namespace s3ChartCommand;
+    if (!commandEnabled(command))
+        return false;
+    // Whether the command changes what the chart shows now.
+    const s3ChartData& d = m_data;
+    switch (command) {
+    case ThreeD: return threeDSwitchable(d);
+    case Cluster: return threeDShown() && isBarKind(d.gallery) && d.tableSeries > 1;
+    case Zoom: return !threeDShown();
+    case Color: return d.typeBit != 0 && d.gallery != s3ChartKind::Gantt;
+    default: return true;
+    }
+}
+
+void s3QtChartControl::updateButtons()
+{
+    using namespace s3ChartCommand;
+    const s3ChartData& d = m_data;
+    for (auto& entry : m_commands) {
+        QAction* action = entry.second.action;
+        if (!action)
+            continue;
+        // A button runs the command it carries: its state follows that command.
+        const int runs = entry.second.runs;
+        action->setEnabled(offers(runs));
+        if (runs == ThreeD)
+            action->setChecked(isThreeD(d));
+        else if (runs == Cluster)
+            action->setChecked(d.clustered && offers(Cluster));
+        else if (runs == Zoom)
+            action->setChecked(m_zooming);
+    }
+}
+
+void s3QtChartControl::setToolbarLetters(const QString& taken)
+{
+    m_takenLetters = taken.toLower();
+    QString used = m_takenLetters;
+    for (QAction* action : m_toolbar->actions()) {
+        QString plain = action->text();
+        plain.remove(QLatin1Char('&'));
+        QString marked = plain;
+        if (action->isVisible()) {
+            for (int i = 0; i < plain.size(); ++i) {
+                const QChar c = plain.at(i).toLower();
+                if (c.isLetterOrNumber() && !used.contains(c)) {
+                    used += c;
+                    marked.insert(i, QLatin1Char('&'));
+                    break;
+                }
+            }
+        }
+        // The button shows its icon text, which keeps the mark.
+        action->setIconText(marked);
+    }
+}
+
+bool s3QtChartControl::threeDShown() const
+{
+    return m_threeDPage != nullptr && m_stack->currentWidget() == m_threeDPage;
+}
+
+QColor s3QtChartControl::shownColor(int series, int point) const
+{
+    if (point >= 0 && point < m_pointColors.size() && m_pointColors.at(point).isValid())
+        return m_pointColors.at(point);
+    return m_seriesColors.value(series);
 }
 
 void s3QtChartControl::setCommandStyle(int command, int style)
@@ -658,20 +830,25 @@ bool s3QtChartControl::runCommand(int command)
 
 void s3QtChartControl::showMenu(int command)
 {
+    using namespace s3ChartKind;
     delete m_menu.data();
     m_menu = new QMenu(widget());
     m_menu->setObjectName(QStringLiteral("chartMenu%1").arg(command, 0, 16));
     m_menu->setAttribute(Qt::WA_DeleteOnClose);
     s3ChartData& d = m_data;
-    auto toggle = [this](int label, bool on, std::function<void(bool)> set) {
+    // An entry that would change nothing the chart shows is grey.
+    auto toggle = [this](int label, bool on, bool applies, std::function<void(bool)> set) {
         QAction* a = m_menu->addAction(text(label));
         a->setCheckable(true);
         a->setChecked(on);
+        a->setEnabled(applies);
         QObject::connect(a, &QAction::toggled, m_toolbar, [this, set](bool checked) {
             set(checked);
             rebuild();
         });
     };
+    const bool axes = !isPieKind(d.gallery) && d.gallery != Radar;
+    const bool prices = d.gallery == HighLowClose || d.gallery == OpenHighLowClose || d.gallery == Candlestick;
     switch (command) {
     case s3ChartCommand::Gallery:
         for (const GalleryChoice& choice : kGalleryChoices) {
@@ -686,32 +863,23 @@ void s3QtChartControl::showMenu(int command)
         for (int i = 0; i < 16; ++i) {
             const std::uint32_t color = 0x01000000u | std::uint32_t(i);
             QAction* a = m_menu->addAction(swatch(s3ChartColor(color)), QString());
-            QObject::connect(a, &QAction::triggered, m_toolbar, [this, color] {
-                // The colour goes to the series whose point was clicked last.
-                s3ChartData& data = m_data;
-                if (data.colorsPerPoint || data.gallery == s3ChartKind::Gantt)
-                    return;
-                data.colors.resize(std::max(int(data.colors.size()), data.tableSeries));
-                if (m_selectedSeries < data.colors.size())
-                    data.colors[m_selectedSeries] = color;
-                data.seriesColorsGiven = true;
-                rebuild();
-            });
+            QObject::connect(a, &QAction::triggered, m_toolbar, [this, color] { chooseColor(color); });
         }
         break;
     case s3ChartCommand::Tools:
-        toggle(TextSeriesLegend, d.seriesLegendOn, [this](bool on) { m_data.seriesLegendOn = on; });
-        toggle(TextPointLegend, d.pointLegend, [this](bool on) { m_data.pointLegend = on; });
-        toggle(TextPointLabels, d.pointLabels, [this](bool on) { m_data.pointLabels = on; });
-        toggle(TextGridX, d.gridX & 1, [this](bool on) { m_data.gridX = (m_data.gridX & 2) | (on ? 1 : 0); });
-        toggle(TextBandsX, d.gridX & 2, [this](bool on) { m_data.gridX = (m_data.gridX & 1) | (on ? 2 : 0); });
-        toggle(TextShadow, d.shadow, [this](bool on) { m_data.shadow = on; });
+        toggle(TextSeriesLegend, d.seriesLegendOn, true, [this](bool on) { m_data.seriesLegendOn = on; });
+        toggle(TextPointLegend, d.pointLegend, true, [this](bool on) { m_data.pointLegend = on; });
+        toggle(TextPointLabels, d.pointLabels, !prices && d.gallery != Gantt, [this](bool on) { m_data.pointLabels = on; });
+        toggle(TextGridX, d.gridX & 1, axes, [this](bool on) { m_data.gridX = (m_data.gridX & 2) | (on ? 1 : 0); });
+        toggle(TextBandsX, d.gridX & 2, axes, [this](bool on) { m_data.gridX = (m_data.gridX & 1) | (on ? 2 : 0); });
+        toggle(TextShadow, d.shadow, true, [this](bool on) { m_data.shadow = on; });
         break;
-    case s3ChartCommand::Options:
-        toggle(TextThreeD, d.threeD == 1, [this](bool on) { m_data.threeD = on ? 1 : 0; });
-        toggle(TextCluster, d.clustered, [this](bool on) { m_data.clustered = on; });
-        toggle(TextHorizontal, d.horizontal, [this](bool on) { m_data.horizontal = on; });
+    case s3ChartCommand::Options: {
+        toggle(TextThreeD, isThreeD(d), offers(s3ChartCommand::ThreeD), [this](bool on) { m_data.threeD = on ? 1 : 0; });
+        toggle(TextCluster, d.clustered, offers(s3ChartCommand::Cluster), [this](bool on) { m_data.clustered = on; });
+        toggle(TextHorizontal, d.horizontal, isBarKind(d.gallery), [this](bool on) { m_data.horizontal = on; });
         break;
+    }
     default:
         break;
     }
@@ -719,8 +887,45 @@ void s3QtChartControl::showMenu(int command)
     if (QAction* a = buttonAction(command))
         button = m_toolbar->widgetForAction(a);
     const QPoint at = button && button->isVisible() ? button->mapToGlobal(QPoint(0, button->height()))
-                                                    : m_view->mapToGlobal(QPoint(0, 0));
+                                                    : m_stack->parentWidget()->mapToGlobal(QPoint(0, 0));
     m_menu->popup(at);
+}
+
+void s3QtChartControl::chooseColor(std::uint32_t color)
+{
+    using namespace s3ChartKind;
+    s3ChartData& d = m_data;
+    if (d.gallery == Gantt || d.tablePoints < 1)
+        return;
+    const int S = std::max(1, d.tableSeries), P = d.tablePoints;
+    if (d.colorsPerPoint || isPieKind(d.gallery)) {
+        // Points with colours of their own: the point clicked last takes it,
+        // every other point keeps the colour it shows.
+        const int n = d.gallery == Bubble ? 2 : S;
+        const bool pies = isPieKind(d.gallery);
+        const auto entry = [&](int s, int p) { return pies ? s * P + p : p * n + s; };
+        if (!d.colorsPerPoint || d.colors.size() < n * P) {
+            QVector<std::uint32_t> table(n * P, 0);
+            for (int s = 0; s < n; ++s)
+                for (int p = 0; p < P; ++p)
+                    table[entry(s, p)] = colorRef(shownColor(s, p));
+            d.colors = table;
+            d.colorsPerPoint = true;
+        }
+        const int s = pies || d.gallery == Bubble ? 0 : qBound(0, m_selectedSeries, S - 1);
+        d.colors[entry(s, qBound(0, m_selectedPoint, P - 1))] = color;
+    } else {
+        // The series clicked last takes it; the others keep theirs.
+        if (!d.seriesColorsGiven || d.colors.size() < S) {
+            QVector<std::uint32_t> table(S, 0);
+            for (int s = 0; s < S; ++s)
+                table[s] = d.seriesColorsGiven && s < d.colors.size() ? d.colors.at(s) : colorRef(shownColor(s, -1));
+            d.colors = table;
+            d.seriesColorsGiven = true;
+        }
+        d.colors[qBound(0, m_selectedSeries, S - 1)] = color;
+    }
+    rebuild();
 }
 
 void s3QtChartControl::showContextMenu(const QPoint& pixel)
@@ -739,7 +944,7 @@ void s3QtChartControl::showContextMenu(const QPoint& pixel)
                    {s3ChartCommand::Options, TextOptions}};
     for (const auto& e : entries) {
         const auto it = m_commands.find(e.command);
-        const bool offered = it != m_commands.end() && it->second.enabled &&
+        const bool offered = it != m_commands.end() && offers(e.command) &&
                              (it->second.visible || e.command == s3ChartCommand::Options);
         if (!offered || !m_toolbarOn)
             continue;
@@ -798,9 +1003,9 @@ namespace {
 // kinds, which the chart gets only once it has its size.
 struct ChartBuilder
 {
-    ChartBuilder(const s3ChartData& data, bool nativeLook, const QColor& background)
+    ChartBuilder(const s3ChartData& data, bool nativeLook, const QColor& background, const QFont& windowFont)
         : d(data), native(nativeLook), polar(data.gallery == s3ChartKind::Radar), S(data.tableSeries),
-          P(data.tablePoints)
+          P(data.tablePoints), font(windowFont), seriesColors(data.tableSeries), pointColors(data.tablePoints)
     {
         makeChart(background);
         makeCategories();
@@ -810,11 +1015,18 @@ struct ChartBuilder
     const bool native;
     const bool polar;
     const int S, P;
+    // The texts of the chart in the size of the window's own.
+    const QFont font;
     QChart* chart = nullptr;
     // Point labels, for the kinds that name their points.
     QStringList categories;
     // Points of the line kinds, given last.
     QVector<QPair<QXYSeries*, QVector<QPointF>>> pending;
+    // The colours drawn, once the chart's theme gave them: per series, and
+    // per point where the points have their own (slices, bubbles).
+    QVector<QColor> seriesColors, pointColors;
+    // The legend beside the plot that the chart's own cannot give.
+    QGraphicsTextItem* sideLegend = nullptr;
 
     void makeChart(const QColor& background)
     {
@@ -827,16 +1039,24 @@ struct ChartBuilder
         chart->setBackgroundRoundness(native ? 0 : 4);
         chart->setDropShadowEnabled(d.shadow);
         chart->setTitle(QString(d.title).replace(QLatin1String("\r\n"), QLatin1String("<br>")));
-        QFont titleFont = chart->titleFont();
-        titleFont.setBold(true);
-        titleFont.setPointSize(native ? 9 : 11);
-        chart->setTitleFont(titleFont);
+        chart->setTitleFont(titleFont(font));
         if (!d.picture.isEmpty()) {
             chart->setPlotAreaBackgroundBrush(QBrush(QPixmap(d.picture)));
             chart->setPlotAreaBackgroundVisible(true);
         }
-        chart->legend()->setVisible(d.seriesLegendOn || d.pointLegend);
+        // The chart's own legend names what its kind draws in colours: a
+        // pie's slices (the point legend), the series of every other kind.
+        chart->legend()->setVisible(isPieKind(d.gallery) ? d.pointLegend : d.seriesLegendOn);
         chart->legend()->setAlignment(Qt::AlignBottom);
+    }
+
+    // The title a little larger than the window's text, in bold.
+    static QFont titleFont(const QFont& font)
+    {
+        QFont title = font;
+        title.setBold(true);
+        title.setPointSizeF(font.pointSizeF() + 1);
+        return title;
     }
 
     void makeCategories()
@@ -893,53 +1113,6 @@ struct ChartBuilder
         }
     }
 
-    // The 3D graph of the 3D kinds where OpenGL renders; null otherwise.
-    QWindow* makeThreeD() const
-    {
-        using namespace s3ChartKind;
-        QWindow* threeD = nullptr;
-        if (isThreeD(d) && openGlRenders()) {
-            using namespace QtDataVisualization;
-            if (d.gallery == Surface || d.gallery == Contour) {
-                auto* graph = new Q3DSurface;
-                auto* series = new QSurface3DSeries;
-                auto* rows = new QSurfaceDataArray;
-                for (int s = 0; s < S; ++s) {
-                    auto* row = new QSurfaceDataRow(P);
-                    for (int p = 0; p < P; ++p)
-                        (*row)[p].setPosition(QVector3D(p, shown(d.value(s, p)) ? float(d.value(s, p)) : 0.f, s));
-                    rows->append(row);
-                }
-                series->dataProxy()->resetArray(rows);
-                series->setDrawMode(d.gallery == Contour ? QSurface3DSeries::DrawWireframe
-                                                         : QSurface3DSeries::DrawSurfaceAndWireframe);
-                if (d.gallery == Contour)
-                    graph->scene()->activeCamera()->setCameraPreset(Q3DCamera::CameraPresetDirectlyAbove);
-                graph->addSeries(series);
-                showThreeDOptions(graph, d);
-                threeD = graph;
-            } else {
-                auto* graph = new Q3DBars;
-                auto* series = new QBar3DSeries;
-                series->setMesh(d.gallery == Pyramid ? QAbstract3DSeries::MeshPyramid : QAbstract3DSeries::MeshBevelBar);
-                auto* rows = new QBarDataArray;
-                QStringList rowLabels;
-                for (int s = 0; s < S; ++s) {
-                    auto* row = new QBarDataRow(P);
-                    for (int p = 0; p < P; ++p)
-                        (*row)[p].setValue(shown(d.value(s, p)) ? float(d.value(s, p)) : 0.f);
-                    rows->append(row);
-                    rowLabels << seriesName(s);
-                }
-                series->dataProxy()->resetArray(rows, rowLabels, categories);
-                graph->addSeries(series);
-                showThreeDOptions(graph, d);
-                threeD = graph;
-            }
-        }
-        return threeD;
-    }
-
     // The series of the data's kind; the kind they are drawn as.
     int addSeries(QVector<QGraphicsRectItem*>& bars, QVector<QPair<int, int>>& barCells)
     {
@@ -985,6 +1158,13 @@ struct ChartBuilder
                 slice->setBrush(color);
         }
         chart->addSeries(pie);
+        int p = 0;
+        for (QPieSlice* slice : pie->slices()) {
+            while (p < P && !(shown(d.value(0, p)) && d.value(0, p) > 0))
+                ++p;
+            if (p < P)
+                pointColors[p++] = slice->brush().color();
+        }
     }
 
     void addBars()
@@ -1014,6 +1194,8 @@ struct ChartBuilder
             bars->append(set);
         }
         chart->addSeries(bars);
+        for (int s = 0; s < S && s < bars->count(); ++s)
+            seriesColors[s] = bars->barSets().at(s)->color();
         bars->setLabelsVisible(d.pointLabels);
         auto* x = new QBarCategoryAxis(chart);
         x->append(categories);
@@ -1035,6 +1217,11 @@ struct ChartBuilder
             chart->addSeries(sum);
             sum->attachAxis(x);
             sum->attachAxis(y);
+            // The running total stays on the plot, and the legend names the bars' series once.
+            if (!d.axisY.minMaxSet)
+                y->setRange(std::min(y->min(), 0.0), std::max(y->max(), total));
+            for (QLegendMarker* marker : chart->legend()->markers(sum))
+                marker->setVisible(false);
         }
         fixRange(y, d.axisY);
     }
@@ -1123,7 +1310,18 @@ struct ChartBuilder
                             d.gallery == CurveArea || categories.isEmpty();
         QValueAxis* xValues = plainX ? valueAxis(d.axisX) : nullptr;
         QAbstractAxis* xAxis = xValues;
-        if (!plainX) {
+        if (!plainX && polar) {
+            // The angle of a radar takes no bar categories: each name stands
+            // over its point's share of the circle.
+            auto* x = new QCategoryAxis(chart);
+            x->setStartValue(-0.5);
+            for (int p = 0; p < categories.size(); ++p)
+                x->append(categories.at(p), p + 0.5);
+            x->setLabelsPosition(QCategoryAxis::AxisLabelsPositionCenter);
+            x->setRange(-0.5, categories.size() - 0.5);
+            x->setTitleText(d.axisX.title);
+            xAxis = x;
+        } else if (!plainX) {
             auto* x = new QBarCategoryAxis(chart);
             x->append(categories);
             x->setTitleText(d.axisX.title);
@@ -1157,6 +1355,7 @@ struct ChartBuilder
                     color = first.isValid() ? first : bubble->color();
                 if (!first.isValid())
                     first = color;
+                pointColors[p] = color;
                 color.setAlpha(200);
                 bubble->setColor(color);
                 bubble->setBorderColor(color.darker(130));
@@ -1165,6 +1364,7 @@ struct ChartBuilder
                     bubble->setPointLabelsVisible(true);
                 }
             }
+            seriesColors[0] = first;
             const auto markers = chart->legend()->markers();
             for (int i = 1; i < markers.size(); ++i)
                 markers.at(i)->setVisible(false);
@@ -1239,6 +1439,7 @@ struct ChartBuilder
                 if (color.isValid())
                     area->setColor(color);
                 chart->addSeries(area);
+                seriesColors[s] = area->color();
                 area->attachAxis(xAxis);
                 area->attachAxis(y);
                 if (d.pointLabels) {
@@ -1251,6 +1452,7 @@ struct ChartBuilder
                     line->setPointLabelsVisible(true);
                 }
                 chart->addSeries(line);
+                seriesColors[s] = line->color();
                 line->attachAxis(xAxis);
                 line->attachAxis(y);
                 // After the theme gave the series its colour: a pen set before keeps black.
@@ -1291,20 +1493,62 @@ struct ChartBuilder
 
     void setAxisFonts()
     {
-        // Axis labels in the size of a form's text, so month labels fit.
+        // Labels, axis titles and legends in the window's own text, readable
+        // as its fields are; the axis titles in bold.
+        QFont bold = font;
+        bold.setBold(true);
         for (QAbstractAxis* axis : chart->axes()) {
-            QFont font = axis->labelsFont();
-            font.setPointSize(8);
             axis->setLabelsFont(font);
-            QFont titleFont = axis->titleFont();
-            titleFont.setPointSize(8);
-            axis->setTitleFont(titleFont);
+            axis->setTitleFont(bold);
         }
-        chart->legend()->setFont([&] {
-            QFont font = chart->legend()->font();
-            font.setPointSize(8);
-            return font;
-        }());
+        chart->legend()->setFont(font);
+        for (QAbstractSeries* series : chart->series())
+            if (auto* bars = qobject_cast<QAbstractBarSeries*>(series)) {
+                for (QBarSet* set : bars->barSets())
+                    set->setLabelFont(font);
+            } else if (auto* xy = qobject_cast<QXYSeries*>(series)) {
+                xy->setPointLabelsFont(font);
+            } else if (auto* pie = qobject_cast<QPieSeries*>(series)) {
+                for (QPieSlice* slice : pie->slices())
+                    slice->setLabelFont(font);
+            }
+    }
+
+    // The legend the chart's own does not give, beside the plot: the points'
+    // names (with their colours where they have their own), or beside a pie,
+    // whose own legend names its slices, the series.
+    void addSideLegend()
+    {
+        const bool pies = isPieKind(d.gallery);
+        if (!(pies ? d.seriesLegendOn : d.pointLegend) || S == 0)
+            return;
+        QStringList names;
+        QVector<QColor> colors;
+        // As many names as the window can show, the rest in one line.
+        constexpr int kMostNames = 40;
+        const int count = pies ? S : P;
+        for (int i = 0; i < count && i < kMostNames; ++i) {
+            names << (pies ? (i < d.series.size() ? d.series.at(i).name : QString::number(i + 1)) : categories.value(i));
+            colors << (pies ? seriesColors.value(i) : (d.colorsPerPoint || d.gallery == s3ChartKind::Bubble ? pointColors.value(i) : QColor()));
+        }
+        if (count > kMostNames)
+            names << QStringLiteral("\u2026");
+        sideLegend = new QGraphicsTextItem(chart);
+        sideLegend->setObjectName(pies ? QStringLiteral("seriesLegend") : QStringLiteral("pointLegend"));
+        sideLegend->setFont(font);
+        sideLegend->setDefaultTextColor(chart->legend()->labelColor());
+        sideLegend->setHtml(legendHtml(names, colors, false));
+        sideLegend->setZValue(30);
+        QMargins margins = chart->margins();
+        margins.setRight(margins.right() + int(std::ceil(sideLegend->boundingRect().width())));
+        chart->setMargins(margins);
+    }
+
+    // The side legend at the right edge, level with the plot.
+    static void placeSideLegend(QChart* chart, QGraphicsTextItem* legend)
+    {
+        if (legend)
+            legend->setPos(chart->size().width() - legend->boundingRect().width() - 6, chart->plotArea().top());
     }
 
     void addConstantsAndStripes()
@@ -1363,37 +1607,26 @@ struct ChartBuilder
 void s3QtChartControl::rebuild()
 {
     const s3ChartData& d = m_data;
-    ChartBuilder build(d, m_native, m_background);
+    ChartBuilder build(d, m_native, m_background, widget()->font());
     QChart* chart = build.chart;
-    if (QAction* a = buttonAction(s3ChartCommand::ThreeDButton))
-        a->setChecked(d.threeD == 1);
-    if (QAction* a = buttonAction(s3ChartCommand::Cluster))
-        a->setChecked(d.clustered);
 
     m_view->bars.clear();
     m_view->barCells.clear();
-
-    QWidget* threeD = nullptr;
-    if (QWindow* graph = build.makeThreeD()) {
-        threeD = QWidget::createWindowContainer(graph);
-        threeD->setObjectName(QStringLiteral("chart3D"));
-        graph->installEventFilter(new s3ThreeDInput(this, graph, threeD));
-    }
-    QStackedLayout* stack = m_stack;
-    if (m_surface)
-        delete m_surface.data();
-    m_surface = threeD;
-    if (threeD) {
-        stack->addWidget(threeD);
-        stack->setCurrentWidget(threeD);
-    } else {
-        stack->setCurrentWidget(m_view);
-    }
-
     const int drawn = build.addSeries(m_view->bars, m_view->barCells);
     build.showXGrid(drawn);
     build.setAxisFonts();
     build.addConstantsAndStripes();
+    m_seriesColors = build.seriesColors;
+    m_pointColors = build.pointColors;
+    build.addSideLegend();
+
+    // The 2D chart is made also while the 3D view shows: it keeps the axes
+    // the conversions read and is there again once the options go flat.
+    const bool threeD = isThreeD(d) && openGlRenders();
+    if (threeD)
+        showThreeD();
+    m_stack->setCurrentWidget(threeD ? m_threeDPage : static_cast<QWidget*>(m_view.data()));
+    updateButtons();
 
     // Smoothing thousands of points shows nothing but costs the most of a paint.
     constexpr int kMostSmoothedPoints = 10000;
@@ -1414,16 +1647,205 @@ void s3QtChartControl::rebuild()
     QObject::connect(chart, &QChart::plotAreaChanged, m_view, [view = m_view.data()] { view->layoutGantt(); });
     // Whatever the window's size, the labels and titles of the axes show whole.
     QObject::connect(chart, &QChart::plotAreaChanged, m_view, [chart, angle = d.axisX.angle] { fitAxisTexts(chart, angle); });
+    QObject::connect(chart, &QChart::plotAreaChanged, m_view,
+                     [chart, legend = build.sideLegend] { ChartBuilder::placeSideLegend(chart, legend); });
     fitAxisTexts(chart, d.axisX.angle);
+    ChartBuilder::placeSideLegend(chart, build.sideLegend);
     m_view->layoutGantt();
     fillDataGrid();
+}
+
+void s3QtChartControl::makeThreeDPage()
+{
+    using namespace QtDataVisualization;
+    if (m_threeDPage)
+        return;
+    m_threeDPage = new QWidget(m_stack->parentWidget());
+    m_threeDPage->setObjectName(QStringLiteral("chart3D"));
+    m_threeDPage->setAutoFillBackground(true);
+    const auto makeLabel = [this](const char* name, Qt::Alignment alignment, bool wrap) {
+        auto* label = new QLabel(m_threeDPage);
+        label->setObjectName(QLatin1String(name));
+        label->setAlignment(alignment);
+        label->setWordWrap(wrap);
+        return label;
+    };
+    m_threeDTitle = makeLabel("chart3DTitle", Qt::AlignCenter, true);
+    m_threeDSeriesLegend = makeLabel("chart3DSeriesLegend", Qt::AlignCenter, true);
+    m_threeDPointLegend = makeLabel("chart3DPointLegend", Qt::AlignLeft | Qt::AlignVCenter, false);
+    auto* graphs = new QWidget(m_threeDPage);
+    m_graphs = new QStackedLayout(graphs);
+    m_graphs->setContentsMargins(0, 0, 0, 0);
+    auto* grid = new QGridLayout(m_threeDPage);
+    grid->setContentsMargins(6, 4, 6, 4);
+    grid->setSpacing(4);
+    grid->addWidget(m_threeDTitle, 0, 0, 1, 2);
+    grid->addWidget(graphs, 1, 0);
+    grid->addWidget(m_threeDPointLegend, 1, 1);
+    grid->addWidget(m_threeDSeriesLegend, 2, 0, 1, 2);
+    grid->setRowStretch(1, 1);
+    grid->setColumnStretch(0, 1);
+
+    // The graphs, each kept in a window of its own, whose labels follow its size.
+    const auto keep = [this](QAbstract3DGraph* graph, const char* name) {
+        graph->setSelectionMode(QAbstract3DGraph::SelectionItem);
+        QWidget* view = QWidget::createWindowContainer(graph);
+        view->setObjectName(QLatin1String(name));
+        graph->installEventFilter(new s3ThreeDInput(this, graph, view));
+        new s3ResizeWatch(view, [this] { fitThreeDFont(); });
+        m_graphs->addWidget(view);
+        return view;
+    };
+    m_bars = new Q3DBars;
+    m_bars->scene()->activeCamera()->setCameraPreset(Q3DCamera::CameraPresetIsometricRight);
+    m_barsView = keep(m_bars, "chart3DBars");
+    m_surfaceGraph = new Q3DSurface;
+    m_surfaceView = keep(m_surfaceGraph, "chart3DSurface");
+    m_stack->addWidget(m_threeDPage);
+}
+
+void s3QtChartControl::showThreeD()
+{
+    using namespace QtDataVisualization;
+    using namespace s3ChartKind;
+    makeThreeDPage();
+    const s3ChartData& d = m_data;
+    const int S = d.tableSeries, P = d.tablePoints;
+    QStringList names, categories;
+    for (int s = 0; s < S; ++s)
+        names << (s < d.series.size() ? d.series.at(s).name : QString::number(s + 1));
+    for (int p = 0; p < P; ++p)
+        categories << (p < d.axisX.labels.size() ? d.axisX.labels.at(p) : QString::number(p + 1));
+    const auto value = [&](int s, int p) { return shown(d.value(s, p)) ? float(d.value(s, p)) : 0.f; };
+
+    // The page as the 2D chart is: its title, legends and background.
+    const QColor back = d.hasBackColor ? s3ChartColor(d.backColor) : m_background;
+    QPalette palette = m_threeDPage->palette();
+    palette.setColor(QPalette::Window, back);
+    m_threeDPage->setPalette(palette);
+    QString title = QString(d.title).replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    m_threeDTitle->setFont(ChartBuilder::titleFont(widget()->font()));
+    m_threeDTitle->setText(title);
+    m_threeDTitle->setVisible(!title.isEmpty());
+    QVector<QColor> colors;
+    for (int s = 0; s < S; ++s)
+        colors << m_seriesColors.value(s);
+    m_threeDSeriesLegend->setText(legendHtml(names, colors, true));
+    m_threeDSeriesLegend->setVisible(d.seriesLegendOn && S > 0);
+    m_threeDPointLegend->setText(legendHtml(categories, {}, false));
+    m_threeDPointLegend->setVisible(d.pointLegend && P > 0);
+
+    QAbstract3DGraph* graph = nullptr;
+    if (d.gallery == Surface || d.gallery == Contour) {
+        Q3DSurface* g = m_surfaceGraph;
+        for (QSurface3DSeries* old : g->seriesList()) {
+            g->removeSeries(old);
+            delete old;
+        }
+        auto* series = new QSurface3DSeries;
+        auto* rows = new QSurfaceDataArray;
+        for (int s = 0; s < S; ++s) {
+            auto* row = new QSurfaceDataRow(P);
+            for (int p = 0; p < P; ++p)
+                (*row)[p].setPosition(QVector3D(p, value(s, p), s));
+            rows->append(row);
+        }
+        series->dataProxy()->resetArray(rows);
+        series->setDrawMode(d.gallery == Contour ? QSurface3DSeries::DrawWireframe : QSurface3DSeries::DrawSurfaceAndWireframe);
+        series->setBaseColor(m_seriesColors.value(0, QColor(0x2f5f9f)));
+        g->scene()->activeCamera()->setCameraPreset(d.gallery == Contour ? Q3DCamera::CameraPresetDirectlyAbove
+                                                                         : Q3DCamera::CameraPresetIsometricRight);
+        g->addSeries(series);
+        g->axisX()->setTitle(d.axisX.title);
+        g->axisY()->setTitle(d.axisY.title);
+        for (QAbstract3DAxis* axis : {static_cast<QAbstract3DAxis*>(g->axisX()), static_cast<QAbstract3DAxis*>(g->axisY())})
+            axis->setTitleVisible(!axis->title().isEmpty());
+        graph = g;
+        m_graphs->setCurrentWidget(m_surfaceView);
+    } else {
+        Q3DBars* g = m_bars;
+        for (QBar3DSeries* old : g->seriesList()) {
+            g->removeSeries(old);
+            delete old;
+        }
+        // Side by side in one row, or clustered: each series in a row of its own.
+        const bool clustered = d.clustered && S > 1;
+        for (int s = 0; s < S; ++s) {
+            auto* series = new QBar3DSeries;
+            series->setName(names.at(s));
+            series->setMesh(d.gallery == Pyramid ? QAbstract3DSeries::MeshPyramid : QAbstract3DSeries::MeshBevelBar);
+            series->setBaseColor(m_seriesColors.value(s, QColor(0x2f5f9f)));
+            series->setItemLabelFormat(QStringLiteral("@seriesName: @valueLabel"));
+            auto* rows = new QBarDataArray;
+            for (int r = 0; r < (clustered ? s : 0); ++r)
+                rows->append(new QBarDataRow);
+            auto* row = new QBarDataRow(P);
+            for (int p = 0; p < P; ++p)
+                (*row)[p].setValue(value(s, p));
+            rows->append(row);
+            series->dataProxy()->resetArray(rows);
+            // A bar the clerk clicks is the one the colour menu colours next.
+            QObject::connect(series, &QBar3DSeries::selectedBarChanged, m_threeDPage, [this, s](const QPoint& at) {
+                if (at.x() >= 0 && at.y() >= 0) {
+                    m_selectedSeries = s;
+                    m_selectedPoint = at.y();
+                }
+            });
+            g->addSeries(series);
+        }
+        g->rowAxis()->setLabels(clustered ? names : QStringList{QString()});
+        g->columnAxis()->setLabels(categories);
+        g->columnAxis()->setTitle(d.axisX.title);
+        g->valueAxis()->setTitle(d.axisY.title);
+        g->valueAxis()->setLabelFormat(QStringLiteral("%.") + QString::number(d.axisY.decimals) + QStringLiteral("f"));
+        if (d.axisY.minMaxSet && d.axisY.max > d.axisY.min)
+            g->valueAxis()->setRange(float(d.axisY.min), float(d.axisY.max));
+        else
+            g->valueAxis()->setAutoAdjustRange(true);
+        for (QAbstract3DAxis* axis : {static_cast<QAbstract3DAxis*>(g->columnAxis()), static_cast<QAbstract3DAxis*>(g->valueAxis())})
+            axis->setTitleVisible(!axis->title().isEmpty());
+        graph = g;
+        m_graphs->setCurrentWidget(m_barsView);
+    }
+    // The theme as the 2D chart's: its background, dark labels without boxes.
+    Q3DTheme* theme = graph->activeTheme();
+    theme->setBackgroundColor(back);
+    theme->setWindowColor(back);
+    theme->setLabelTextColor(QColor(0x30, 0x30, 0x30));
+    theme->setLabelBackgroundEnabled(false);
+    theme->setLabelBorderEnabled(false);
+    theme->setGridEnabled(d.gridX & 1);
+    graph->setShadowQuality(d.shadow ? QAbstract3DGraph::ShadowQualityMedium : QAbstract3DGraph::ShadowQualityNone);
+    fitThreeDFont();
+}
+
+// The 3D labels grow and shrink with the graph, so the font follows the
+// graph's height: the labels in front stand as high as the window's text.
+void s3QtChartControl::fitThreeDFont()
+{
+    using namespace QtDataVisualization;
+    QWidget* view = m_graphs ? m_graphs->currentWidget() : nullptr;
+    if (!view || view->height() < 40)
+        return;
+    QAbstract3DGraph* graph = view == m_barsView ? static_cast<QAbstract3DGraph*>(m_bars) : m_surfaceGraph;
+    const QFont window = widget()->font();
+    // A label of the graph stands 0.05 + size / 500 of its scene high, and
+    // the letters of the labels in front come to about a quarter of that
+    // times the graph's height in pixels: as high as the window's letters,
+    // a little higher, as the labels at the back stand smaller.
+    const double wanted = 1.1 * QFontMetricsF(window).capHeight();
+    const double size = qBound(20.0, 500.0 * (wanted / (0.26 * view->height()) - 0.05), 160.0);
+    QFont font = window;
+    font.setPointSizeF(size);
+    if (std::abs(graph->activeTheme()->font().pointSizeF() - size) >= 1)
+        graph->activeTheme()->setFont(font);
 }
 
 int s3QtChartControl::hitTest(const QPoint& pixel, int* series, int* point) const
 {
     *series = *point = -1;
     // The 3D view hides the 2D chart's points; it names none.
-    if (m_surface && m_stack->currentWidget() == m_surface.data())
+    if (threeDShown())
         return 0;
     using namespace s3ChartKind;
     QChart* chart = m_view->chart();
@@ -1556,8 +1978,10 @@ void s3QtChartControl::mouseEvent(int dispId, const QPoint& pixel)
             showContextMenu(pixel);
         break;
     case s3ChartEvent::LButtonDown:
-        if (series >= 0)
+        if (series >= 0) {
             m_selectedSeries = series;
+            m_selectedPoint = point;
+        }
         m_dragSeries = series;
         m_dragPoint = point;
         fire(dispId, {x, y});

@@ -13,9 +13,14 @@
 
 #include <map>
 
+class QLabel;
 class QStackedLayout;
 class s3ChartView;
 class s3ThreeDInput;
+namespace QtDataVisualization {
+class Q3DBars;
+class Q3DSurface;
+} // namespace QtDataVisualization
 
 class s3QtChartControl final : public s3ChartControl
 {
@@ -53,6 +58,9 @@ public:
     bool runCommand(int command) override;
     bool zooming() const override { return m_zooming; }
     QTableWidget* dataGrid() const override { return m_grid; }
+    void setToolbarLetters(const QString& taken) override;
+    bool threeDShown() const override;
+    QColor shownColor(int series, int point) const override;
 
 protected:
     ~s3QtChartControl() override;
@@ -60,10 +68,23 @@ protected:
 private:
     void rebuild();
     void buildToolbar();
+    // What each button and menu entry offers follows what the chart shows:
+    // a choice that would change nothing there is grey.
+    void updateButtons();
+    // Whether a command runs and changes what the chart shows now.
+    bool offers(int command) const;
     void showMenu(int command);
     void showContextMenu(const QPoint& pixel);
     void setGallery(const s3ChartTypeInfo& type);
+    // The colour chosen in the colour menu, for the series (or, where the
+    // points have colours of their own, the point) clicked last.
+    void chooseColor(std::uint32_t color);
     void fillDataGrid();
+    // The 3D view: its title, graph and legends, made once and kept, so that
+    // a change of the chart changes the graph and its labels stay.
+    void makeThreeDPage();
+    void showThreeD();
+    void fitThreeDFont();
     friend class s3ChartView;
     friend class s3ThreeDInput;
 
@@ -80,11 +101,22 @@ private:
     QPointer<QMenu> m_menu;
     bool m_toolbarOn = false;
     bool m_zooming = false;
-    int m_selectedSeries = 0;
+    int m_selectedSeries = 0, m_selectedPoint = 0;
+    QString m_takenLetters; // the window's own letters, which the buttons leave
 
     s3ChartData m_data;
     QPointer<s3ChartView> m_view;
-    QPointer<QWidget> m_surface; // the 3D view, when OpenGL renders
+    // The colours the chart shows, per series and per point (slices), as drawn.
+    QVector<QColor> m_seriesColors, m_pointColors;
+    QWidget* m_threeDPage = nullptr; // title, graph and legends, when OpenGL renders
+    QLabel* m_threeDTitle = nullptr;
+    QLabel* m_threeDSeriesLegend = nullptr;
+    QLabel* m_threeDPointLegend = nullptr;
+    QStackedLayout* m_graphs = nullptr;
+    QtDataVisualization::Q3DBars* m_bars = nullptr;
+    QtDataVisualization::Q3DSurface* m_surfaceGraph = nullptr;
+    QWidget* m_barsView = nullptr;
+    QWidget* m_surfaceView = nullptr;
     bool m_native = true;
     QColor m_background = Qt::white;
     int m_volume = 75;

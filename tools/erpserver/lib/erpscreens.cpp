@@ -514,7 +514,7 @@ QString erpScreens::Impl::rowChartData(const Screen* s, int row) const
     QStringList lines;
     lines << QStringLiteral("CHARTTYPE;BAR")
           << QStringLiteral("TITLECHART;") + tr("Position %1: %2", "Row %1: %2").arg(row).arg(shown.value(RowText))
-          << QStringLiteral("TITLEY;EUR") << QStringLiteral("DECIMALSY;2")
+          << QStringLiteral("TITLEY;EUR") << QStringLiteral("DECIMALSY;2") << QStringLiteral("3D;NO")
           << QStringLiteral("MARKERX;") + tr("Position %1", "Row %1").arg(row) + QLatin1Char(';') +
                  tr("übrige Positionen", "other rows")
           << QStringLiteral("STARTVALUES;") + tr("Betrag", "Amount")

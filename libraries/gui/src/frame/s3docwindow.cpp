@@ -602,6 +602,11 @@ QMargins s3DocWindow::frameMargins() const
                     frame.bottom() - client.bottom());
 }
 
+QMargins s3DocWindow::windowManagerFrame()
+{
+    return shownFrameMargins(shownWindow());
+}
+
 QMargins s3DocWindow::frameMarginsForFlags(Qt::WindowFlags flags)
 {
     return marginTable().value(marginKey(flags), QMargins(8, 40, 8, 8));
@@ -893,6 +898,19 @@ void s3DocWindow::activateModalChild(bool deferred, bool mouseActivated)
         child->setForegroundWindow(mouseActivated);
 }
 
+bool s3DocWindow::closeZoomChildForClick()
+{
+    s3DocWindow* child = modalChild();
+    s3EventModel* model = m_eventModel.data();
+    // Only a zoom window of this screen that waits for nothing: one waiting
+    // for the server stays in front, as a dialog does.
+    if (child == nullptr || !child->isZoomWindow() || model == nullptr || child->eventModel() != model ||
+        model->aktFrame() != child || !child->eventsOn())
+        return false;
+    model->closeFrameIfCurrent(child);
+    return m_eventsOn && modalChild() == nullptr;
+}
+
 void s3DocWindow::onMinimize()
 {
     s3DocWindow* parent = modalParent();
@@ -935,6 +953,8 @@ bool s3DocWindow::nativeMessage(const MSG* msg, long* result)
     if (msg->message != WM_MOUSEACTIVATE || m_eventsOn)
         return false;
     if (modalChild()) {
+        if (closeZoomChildForClick())
+            return false;
         activateModalChild(true, true);
         *result = MA_NOACTIVATEANDEAT;
         return true;
@@ -1189,7 +1209,9 @@ bool s3DocWindow::gateInput(QWidget* receiver, QEvent* event)
     }
     if (!m_eventsOn && modalChild()) {
         // The parent of a modal window takes no input: a click brings the
-        // modal window to the front instead.
+        // modal window to the front instead, or closes a zoom window.
+        if (type == QEvent::MouseButtonPress && closeZoomChildForClick())
+            return false;
         if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick)
             activateModalChild(true, true);
         event->accept();

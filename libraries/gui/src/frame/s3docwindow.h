@@ -183,6 +183,8 @@ public:
     void geometryToSave(QRect& out, bool& maximized);
     bool updateNormalGeometry(bool refresh);
     QMargins frameMargins() const;
+    // The frame the window manager gives the shown window; none while hidden.
+    QMargins windowManagerFrame();
     static QMargins frameMarginsForFlags(Qt::WindowFlags flags);
     void storeFrameMargins();
 
@@ -224,6 +226,9 @@ public:
     void activate(bool activated);
     void onMinimize();
     void activateModalChild(bool deferred, bool mouseActivated);
+    // A click on a screen's window closes its zoom window, which shows one of
+    // its rows; true when it did and the window takes the click.
+    bool closeZoomChildForClick();
     virtual bool setForegroundWindow(bool force);
     // A native message of the frame; true when handled.
     virtual bool nativeMessage(const MSG* msg, long* result);

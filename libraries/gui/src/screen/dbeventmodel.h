@@ -197,6 +197,7 @@ protected:
     void openDocumentLink(const s3String& text);
     void openSubScreen(int s3ID);
     void openZoomRow(int row, bool reportErrors);
+    void placeZoomFrame();
     void requestIdentObject();
 
     // --- Replies (dbeventmodelreplies.cpp) ---
@@ -315,6 +316,7 @@ protected:
     bool m_autoStart = false;
     bool m_invisible = false;
     bool m_screenTest = false;
+    bool m_zoomPlaced = false; // the zoom window has had its first place
     s3String m_group;
     bool m_initialUpdate = false;
     // The last row marking: rows counted from 0, the error row, the flags.

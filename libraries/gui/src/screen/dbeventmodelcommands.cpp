@@ -17,6 +17,7 @@
 
 #include <core/s3assert.h>
 #include <core/s3beeperror.h>
+#include <core/s3localconfig.h>
 #include <core/s3messagedictionary.h>
 #include <core/s3pathutil.h>
 #include <core/s3testausproxy.h>
@@ -42,6 +43,52 @@ bool looksLikeUrl(const s3String& text)
         if (!(text.at(i) >= QLatin1Char('a') && text.at(i) <= QLatin1Char('z')))
             return false;
     return true;
+}
+
+// A rectangle of `size` beside `anchor` in `area`: to its right, its left,
+// below or above it, the first side with room; else on the side with the most
+// room, a little smaller where that makes it fit (down to three quarters);
+// else where it covers the least of the anchor, as far into the area as it goes.
+QRect besideRect(const QRect& anchor, const QSize& size, const QRect& area)
+{
+    const auto into = [&area](QRect r) {
+        r.moveLeft(qBound(area.left(), r.left(), qMax(area.left(), area.right() + 1 - r.width())));
+        r.moveTop(qBound(area.top(), r.top(), qMax(area.top(), area.bottom() + 1 - r.height())));
+        return r;
+    };
+    // Each side: the room there and the rectangle that fills it from the anchor.
+    const int room[] = {area.right() - anchor.right(), anchor.left() - area.left(), area.bottom() - anchor.bottom(),
+                        anchor.top() - area.top()};
+    const auto side = [&](int i, const QSize& s) {
+        switch (i) {
+        case 0: return QRect(QPoint(anchor.right() + 1, anchor.top()), s);
+        case 1: return QRect(QPoint(anchor.left() - s.width(), anchor.top()), s);
+        case 2: return QRect(QPoint(anchor.left(), anchor.bottom() + 1), s);
+        default: return QRect(QPoint(anchor.left(), anchor.top() - s.height()), s);
+        }
+    };
+    const auto needed = [&size](int i) { return i < 2 ? size.width() : size.height(); };
+    for (int i = 0; i < 4; ++i)
+        if (room[i] >= needed(i))
+            return into(side(i, size));
+    int most = 0;
+    for (int i = 1; i < 4; ++i)
+        if (room[i] * needed(most) > room[most] * needed(i))
+            most = i;
+    if (room[most] * 4 >= needed(most) * 3)
+        return into(side(most, most < 2 ? QSize(room[most], size.height()) : QSize(size.width(), room[most])));
+    QRect best;
+    qint64 covered = -1;
+    for (int i = 0; i < 4; ++i) {
+        const QRect r = into(side(i, size));
+        const QRect common = r.intersected(anchor);
+        const qint64 cover = common.isEmpty() ? 0 : qint64(common.width()) * common.height();
+        if (covered < 0 || cover < covered) {
+            best = r;
+            covered = cover;
+        }
+    }
+    return best;
 }
 
 } // namespace
@@ -502,6 +549,25 @@ void dbEventModel::openSubScreen(int s3ID)
     s3ErrorBox(this, s3String(), error, true);
 }
 
+// The zoom window opens beside the screen's window the first time, unless it
+// has a place the clerk gave it in an earlier session; later it opens where
+// it was closed.
+void dbEventModel::placeZoomFrame()
+{
+    s3DocWindow* zoom = findZoomFrame();
+    s3DocWindow* screen = findNormalFrame();
+    if (zoom == nullptr || screen == nullptr || m_zoomPlaced || zoom->isVisible())
+        return;
+    m_zoomPlaced = true;
+    QVector<int> stored;
+    if (storePositions() && widgetSettingsStore()->readScreenPosition(frameSettingsKey(zoom, false), stored))
+        return;
+    // A window shown for the first time gets the frame the screen's window has.
+    const QSize size = zoom->frameSize().grownBy(screen->windowManagerFrame());
+    const QRect place = besideRect(screen->globalFrameGeometry(), size, s3GetWorkArea());
+    zoom->setFrameGeometry(QRect(place.topLeft(), zoom->frameSize() - (size - place.size())));
+}
+
 void dbEventModel::openZoomRow(int row, bool reportErrors)
 {
     if (!isAktFrameEventsOn())
@@ -513,6 +579,7 @@ void dbEventModel::openZoomRow(int row, bool reportErrors)
             S3SetFocusTableCell(table(), 0, -1);
     }
     s3String error;
+    placeZoomFrame();
     if (openZoomFrame(error)) {
         stopEvents();
         QPointer<dbEventModel> self(this);

@@ -478,8 +478,15 @@ bool ShimWidget::translate(QWidget* receiver, QEvent* event)
         else
             qtFocusOut(m_hwnd);
         return false;
-    case QEvent::ShortcutOverride:
+    case QEvent::ShortcutOverride: {
+        // A key with Alt that a Qt shortcut may take before the control sees
+        // it (a tool button's letter) is a key between Alt's press and release.
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if ((static_cast<QKeyEvent*>(event)->modifiers() & Qt::AltModifier) && key != Qt::Key_Alt &&
+            key != Qt::Key_Shift && key != Qt::Key_Control && key != Qt::Key_Meta)
+            g_altAlone = false;
         return false;
+    }
     default:
         return false;
     }
@@ -535,6 +542,7 @@ bool ShimWidget::event(QEvent* event)
         return true;
     case QEvent::FocusIn:
     case QEvent::FocusOut:
+    case QEvent::ShortcutOverride:
         translate(this, event);
         return QWidget::event(event);
     case QEvent::Leave:

@@ -9,10 +9,13 @@
 #include "widget/chart/s3chart.h"
 #include "widget/chart/s3chartcontrol.h"
 
+#include <core/s3language.h>
 #include <core/s3messagedictionary.h>
 #include <core/s3testausproxy.h>
 #include <core/s3testflagset.h>
 
+#include <QGraphicsTextItem>
+#include <QLabel>
 #include <QMenu>
 #include <QOpenGLContext>
 #include <QProcess>
@@ -25,7 +28,16 @@
 #include <QtCharts/QBarCategoryAxis>
 #include <QtCharts/QChartView>
 #include <QtCharts/QValueAxis>
+#include <QtCharts/QAbstractBarSeries>
+#include <QtCharts/QAreaSeries>
+#include <QtCharts/QBarSet>
+#include <QtCharts/QLegendMarker>
+#include <QtCharts/QPieSeries>
 #include <QtCharts/QXYSeries>
+#include <QtDataVisualization/Q3DBars>
+#include <QtDataVisualization/Q3DTheme>
+#include <QtDataVisualization/QBar3DSeries>
+#include <QtDataVisualization/QCategory3DAxis>
 
 #include <gtest/gtest.h>
 
@@ -111,6 +123,12 @@ protected:
         model = new RecordingModel;
         model->onEvent = [this](s3Event& event) { texts << event.fieldText(); };
         frame = makeBoundFrame(GetParam(), model, QRect(100, 100, 560, 400));
+        newChart();
+    }
+    // A chart pane of its own, which remembers no choice of the clerk's yet.
+    void newChart()
+    {
+        delete chart;
         chart = new s3Chart(frame, QRect(10, 10, 520, 340));
         chart->setChildInfo(*form.info(model, "Umsatz"));
         chart->show();
@@ -246,16 +264,144 @@ protected:
     // A picture once the 3D view has drawn at its size on the display.
     void picture(const QString& name, const char* kind = "QtDataVisualization::Q3DBars")
     {
-        if (QWindow* g = graph(kind); g && !qEnvironmentVariableIsEmpty("WINVYX_SCREENSHOTS")) {
-            ASSERT_TRUE(waitFor([&] { return g->isExposed(); }));
-            FramesDrawn frames;
-            g->installEventFilter(&frames);
-            g->requestUpdate();
-            ASSERT_TRUE(waitFor([&] { return frames.count > 0; }));
-            g->requestUpdate();
-            ASSERT_TRUE(waitFor([&] { return frames.count > 1; }));
-        }
+        if (!qEnvironmentVariableIsEmpty("WINVYX_SCREENSHOTS"))
+            settle(kind);
         screenshot(frame, (name + QLatin1Char('-') + QString::fromStdString(lookName(GetParam())) + QStringLiteral(".png")).toLatin1());
+    }
+    // What the chart draws, read back from its widgets: while the 3D view
+    // shows, its graph's series with their colours and rows, its axes' labels,
+    // grid and shadow, and the texts over and beside it; else the 2D chart's
+    // series with their kinds, colours and values shown, its axes with their
+    // place, labels, grid and bands, its legend, the texts on it and its shadow.
+    QStringList drawn() const
+    {
+        using namespace QtCharts;
+        QStringList out;
+        auto* page = control->widget()->findChild<QWidget*>(QStringLiteral("chart3D"));
+        if (page && page->isVisible()) {
+            out << QStringLiteral("3D");
+            if (auto* bars = qobject_cast<QtDataVisualization::Q3DBars*>(graph())) {
+                for (QtDataVisualization::QBar3DSeries* series : bars->seriesList())
+                    out << QStringLiteral("bars %1 %2 rows %3")
+                               .arg(series->name(), series->baseColor().name())
+                               .arg(series->dataProxy()->rowCount());
+                out << QStringLiteral("rows ") + bars->rowAxis()->labels().join(QLatin1Char(','))
+                    << QStringLiteral("columns ") + bars->columnAxis()->labels().join(QLatin1Char(','))
+                    << QStringLiteral("grid %1 shadow %2").arg(bars->activeTheme()->isGridEnabled()).arg(bars->shadowQuality());
+            }
+            for (QLabel* label : page->findChildren<QLabel*>())
+                if (label->isVisible())
+                    out << QStringLiteral("text ") + label->text();
+            return out;
+        }
+        QChart* c = qchart();
+        out << QStringLiteral("title %1 shadow %2").arg(c->title()).arg(c->isDropShadowEnabled());
+        for (QAbstractSeries* series : c->series()) {
+            QString line = QStringLiteral("series %1 %2").arg(series->type()).arg(series->name());
+            if (auto* bars = qobject_cast<QAbstractBarSeries*>(series)) {
+                for (QBarSet* set : bars->barSets())
+                    line += QLatin1Char(' ') + set->color().name();
+                line += QStringLiteral(" values %1").arg(bars->isLabelsVisible());
+            } else if (auto* xy = qobject_cast<QXYSeries*>(series)) {
+                line += QStringLiteral(" %1 values %2").arg(xy->color().name()).arg(xy->pointLabelsVisible());
+            } else if (auto* area = qobject_cast<QAreaSeries*>(series)) {
+                line += QStringLiteral(" %1 values %2").arg(area->color().name()).arg(area->pointLabelsVisible());
+            } else if (auto* pie = qobject_cast<QPieSeries*>(series)) {
+                for (QPieSlice* slice : pie->slices())
+                    line += QStringLiteral(" %1 %2").arg(slice->brush().color().name()).arg(slice->isLabelVisible());
+            }
+            out << line;
+        }
+        for (QAbstractAxis* axis : c->axes()) {
+            QString line = QStringLiteral("axis %1 %2 grid %3 bands %4")
+                               .arg(axis->orientation())
+                               .arg(int(axis->alignment()))
+                               .arg(axis->isGridLineVisible())
+                               .arg(axis->shadesVisible());
+            if (auto* categories = qobject_cast<QBarCategoryAxis*>(axis))
+                line += QLatin1Char(' ') + categories->categories().join(QLatin1Char(','));
+            out << line;
+        }
+        QStringList legend;
+        for (QLegendMarker* marker : c->legend()->markers())
+            if (marker->isVisible())
+                legend << marker->label();
+        out << QStringLiteral("legend %1 ").arg(c->legend()->isVisible()) + legend.join(QLatin1Char(','));
+        for (QGraphicsItem* item : c->childItems())
+            if (auto* text = dynamic_cast<QGraphicsTextItem*>(item); text && text->isVisible())
+                out << QStringLiteral("text ") + text->toPlainText();
+        return out;
+    }
+    // The title the clerk sees: the 2D chart's while it shows, else a text
+    // over the 3D view.
+    QString shownTitle() const
+    {
+        if (viewport()->isVisible())
+            return qchart()->title();
+        for (QLabel* label : control->widget()->findChildren<QLabel*>())
+            if (label->isVisible() && !label->text().isEmpty())
+                return label->text();
+        return QString();
+    }
+    // The graph drawn at its size on the display, twice over.
+    void settle(const char* kind = "QtDataVisualization::Q3DBars")
+    {
+        QCoreApplication::processEvents();
+        QWindow* g = graph(kind);
+        if (!g)
+            return;
+        ASSERT_TRUE(waitFor([&] { return g->isExposed(); }));
+        FramesDrawn frames;
+        g->installEventFilter(&frames);
+        g->requestUpdate();
+        ASSERT_TRUE(waitFor([&] { return frames.count > 0; }));
+        g->requestUpdate();
+        ASSERT_TRUE(waitFor([&] { return frames.count > 1; }));
+        g->removeEventFilter(&frames);
+    }
+    // The grey of the labels the 3D view draws, in pixels of the display:
+    // letters are dark and without colour, the bars are coloured.
+    int threeDLabelInk() const
+    {
+        QWindow* g = graph();
+        if (!g)
+            return 0;
+        const QRect area(g->mapToGlobal(QPoint(0, 0)), g->size());
+        const QImage image = QGuiApplication::primaryScreen()->grabWindow(0, area.x(), area.y(), area.width(), area.height()).toImage();
+        int ink = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor c(image.pixel(x, y));
+                ink += c.value() < 140 && c.hsvSaturation() < 60;
+            }
+        return ink;
+    }
+    // The labels show, in letters as high as the window's own: every axis's
+    // of the 2D chart; the 3D view's (its categories, and its font as the graph
+    // draws it: a label stands 0.05 + size / 500 of the scene high, its letters
+    // about a quarter of that times the graph's height in pixels).
+    void expectLabelsShow(const QString& after)
+    {
+        SCOPED_TRACE(after.toStdString());
+        const double windowLetters = QFontMetricsF(chart->font()).capHeight();
+        auto* page = control->widget()->findChild<QWidget*>(QStringLiteral("chart3D"));
+        if (page && page->isVisible()) {
+            auto* bars = qobject_cast<QtDataVisualization::Q3DBars*>(graph());
+            ASSERT_NE(bars, nullptr);
+            EXPECT_EQ(bars->columnAxis()->labels(), control->data().axisX.labels);
+            EXPECT_GT(bars->activeTheme()->labelTextColor().alpha(), 0);
+            const double letters = (0.05 + bars->activeTheme()->font().pointSizeF() / 500) * 0.26 * bars->height();
+            EXPECT_GE(letters, 0.9 * windowLetters) << "the 3D labels' letters, " << letters << " px high";
+            return;
+        }
+        for (QtCharts::QAbstractAxis* axis : qchart()->axes()) {
+            EXPECT_TRUE(axis->labelsVisible());
+            EXPECT_GT(axis->labelsColor().alpha(), 0);
+            EXPECT_GE(QFontMetricsF(axis->labelsFont()).capHeight(), 0.95 * windowLetters) << "the labels as high as the window's letters";
+            if (auto* categories = qobject_cast<QtCharts::QBarCategoryAxis*>(axis)) {
+                EXPECT_FALSE(categories->categories().isEmpty());
+            }
+        }
     }
     void skip(const std::string& reason) { GTEST_SKIP() << reason; }
     void runWithOpenGl()
@@ -931,5 +1077,148 @@ TEST_P(ChartPane, TheMenuOfARealRightClickOnThe3DViewTakesKeysAndClicks)
     picture(QStringLiteral("chart-3d-colour-menu"));
     colours->close();
     // As above: the OpenGL driver's blocks are checked while it is loaded.
+    checkLeaksWhileTheEngineLives();
+}
+
+// Each choice the chart's tool bar and menus offer changes what the chart
+// shows, the bars drawn flat and the bars in 3D, and its labels stay, in the
+// window's size of letters: the types, a colour by keys and by a click, 3D,
+// clusters, the display and the options. A choice that cannot change what the
+// chart shows is not offered (grey), and the 3D button is pressed just while
+// the chart shows in 3D: lines, say, are flat.
+TEST_P(ChartPane, EachChoiceOfItsMenusChangesWhatTheChartShowsAndItsLabelsStay)
+{
+    if (!openGl())
+        return;
+    using namespace s3ChartCommand;
+    enum How { Button,
+               Menu,
+               Context,
+               Keys };
+    const struct
+    {
+        const char* name;
+        How how;
+        int command, entry;
+        bool inFlat, inDeep; // offered with the bars flat, in 3D
+    } choices[] = {
+        {"lines", Menu, Gallery, 4686, true, true},
+        {"curve", Menu, Gallery, 4688, true, true},
+        {"area", Menu, Gallery, 4689, true, true},
+        {"steps", Menu, Gallery, 4690, true, true},
+        {"scatter", Menu, Gallery, 4691, true, true},
+        {"pie", Menu, Gallery, 4692, true, true},
+        {"doughnut", Menu, Gallery, 4693, true, true},
+        {"radar", Menu, Gallery, 4694, true, true},
+        {"pareto", Menu, Gallery, 4695, true, true},
+        {"colour-keys", Keys, Color, 3, true, true},
+        {"colour-click", Menu, Color, 5, true, true},
+        {"3d", Button, ThreeDButton, 0, true, true},
+        {"clusters", Button, Cluster, 0, false, true},
+        {"series-legend", Menu, Tools, 4679, true, true},
+        {"point-legend", Menu, Tools, 4680, true, true},
+        {"values", Menu, Tools, 4681, true, true},
+        {"grid-lines", Menu, Tools, 4682, true, true},
+        {"bands", Menu, Tools, 4683, true, true},
+        {"shadow", Menu, Tools, 4684, true, true},
+        {"options-3d", Context, Options, 4672, true, true},
+        {"options-clusters", Context, Options, 4673, false, true},
+        {"options-horizontal", Context, Options, 4685, true, true},
+    };
+    // The entry of an open menu: by its text, or below 100 by its place.
+    const auto entryOf = [](QMenu* menu, int entry) -> QAction* {
+        const QList<QAction*> actions = menu ? menu->actions() : QList<QAction*>();
+        for (int i = 0; i < actions.size(); ++i)
+            if (entry < 100 ? i == entry : actions[i]->text() == s3GetMessageText(entry))
+                return actions[i];
+        return nullptr;
+    };
+    const s3String languageBefore = s3CurrentLanguage();
+    for (const char* language : {"E", "D"}) {
+        ASSERT_TRUE(s3SetLanguage(s3String(language), s3String()));
+        for (const bool deep : {false, true}) {
+            const QByteArray file = QByteArray(kBars) + "TITLECHART;Aufträge\nTITLEY;Stück\nOPTIONS\n" + (deep ? "3D;YES\n" : "3D;NO\n");
+            for (const auto& choice : choices) {
+                const QString name = QStringLiteral("%1 %2 %3").arg(QLatin1String(language), deep ? "3D" : "flat", QLatin1String(choice.name));
+                SCOPED_TRACE(name.toStdString());
+                newChart();
+                fill(file.constData());
+                settle();
+                ASSERT_EQ(graph() != nullptr, deep) << "the bars stand as the file says";
+                EXPECT_EQ(shownTitle(), QStringLiteral("Aufträge")) << "the title shows, flat and in 3D";
+                const QStringList before = drawn();
+                const int ink = threeDLabelInk();
+                bool offered = false;
+                switch (choice.how) {
+                case Button:
+                    offered = button(choice.command)->isEnabled();
+                    if (offered)
+                        QTest::mouseClick(button(choice.command), Qt::LeftButton);
+                    break;
+                case Menu:
+                case Keys: {
+                    click(choice.command);
+                    QMenu* menu = control->openMenu();
+                    ASSERT_NE(menu, nullptr);
+                    ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+                    QAction* action = entryOf(menu, choice.entry);
+                    ASSERT_NE(action, nullptr);
+                    offered = action->isEnabled();
+                    if (!offered)
+                        menu->close();
+                    else if (choice.how == Menu)
+                        QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, menu->actionGeometry(action).center());
+                    else {
+                        // The keys: down to the entry, then Return.
+                        for (int i = 0; i <= choice.entry; ++i)
+                            QTest::keyClick(menu, Qt::Key_Down);
+                        ASSERT_EQ(menu->activeAction(), action);
+                        QTest::keyClick(menu, Qt::Key_Return);
+                    }
+                    break;
+                }
+                case Context: {
+                    // The 3D view's right click opens the menu the 2D chart's opens.
+                    if (QWindow* g = graph()) {
+                        QTest::mouseClick(g, Qt::RightButton, Qt::NoModifier, QPoint(60, 50));
+                        QCoreApplication::sendPostedEvents();
+                    } else {
+                        QTest::mouseClick(viewport(), Qt::RightButton, Qt::NoModifier, QPoint(40, 40));
+                    }
+                    QMenu* context = control->openMenu();
+                    ASSERT_NE(context, nullptr);
+                    pick(context, choice.command == Options ? 4677 : 4670);
+                    QMenu* menu = nullptr;
+                    ASSERT_TRUE(waitFor([&] { return (menu = control->openMenu()) != nullptr && menu != context; }));
+                    ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+                    QAction* action = entryOf(menu, choice.entry);
+                    ASSERT_NE(action, nullptr);
+                    offered = action->isEnabled();
+                    if (offered)
+                        QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, menu->actionGeometry(action).center());
+                    else
+                        menu->close();
+                    break;
+                }
+                }
+                settle();
+                EXPECT_EQ(offered, deep ? choice.inDeep : choice.inFlat) << "offered";
+                if (offered) {
+                    EXPECT_NE(drawn(), before) << "the choice changes what the chart shows";
+                    screenshot(frame, QStringLiteral("chart-choice-%1-%2-%3-%4.png")
+                                          .arg(deep ? "3d" : "flat", QLatin1String(choice.name), QString::fromStdString(lookName(GetParam())),
+                                               QLatin1String(language))
+                                          .toLatin1());
+                }
+                expectLabelsShow(QStringList(drawn()).join(QLatin1Char('\n')));
+                if (deep && graph() != nullptr) {
+                    EXPECT_GE(threeDLabelInk(), ink / 2) << "the 3D view's labels stay (" << ink << " pixels before)";
+                }
+                // The 3D button is pressed while the chart shows in 3D, not otherwise.
+                EXPECT_EQ(control->buttonAction(ThreeDButton)->isChecked(), graph() != nullptr);
+            }
+        }
+    }
+    s3SetLanguage(languageBefore, s3String());
     checkLeaksWhileTheEngineLives();
 }

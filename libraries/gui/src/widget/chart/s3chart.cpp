@@ -5,6 +5,7 @@
 #include "layout/s3buildcontext.h"
 #include "layout/s3griddata.h"
 #include "layout/s3layoutelement.h"
+#include "menu/s3menu.h"
 #include "model/s3childinfo.h"
 #include "widget/chart/s3chartcontainer.h"
 #include "widget/chart/s3chartcontrol.h"
@@ -245,6 +246,24 @@ void s3Chart::setupToolbar(const s3ChartData& data)
     c->setCommandStyle(SeriesLegend, 3);
     // The tool bar shows with a chart, unless the file hides it.
     c->setToolbarVisible(data.toolbar && data.typeBit != 0);
+    c->setToolbarLetters(takenLetters());
+}
+
+QString s3Chart::takenLetters() const
+{
+    // The letters of the window's menu bar and of its other controls: Alt
+    // with one of them is theirs already.
+    QString taken;
+    s3DocWindow* window = s3DocWindowOfWidget(const_cast<s3Chart*>(this));
+    if (window == nullptr)
+        return taken;
+    if (const s3Menu* menu = window->windowMenu())
+        taken += menu->mnemonics();
+    for (QObject* object : window->qObject()->findChildren<QObject*>())
+        if (s3IWidget* widget = s3IWidgetOf(object); widget && widget != this)
+            if (const QChar c = widget->mnemonic(); !c.isNull())
+                taken += c;
+    return taken;
 }
 
 void s3Chart::pointValues(int series, int point, double* start, double* value) const

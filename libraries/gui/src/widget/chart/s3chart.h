@@ -78,6 +78,8 @@ private:
     // as the choice for charts of its type.
     void rememberTypeOptions();
     void setupToolbar(const s3ChartData& data);
+    // The Alt letters of the pane's window that its tool bar leaves alone.
+    QString takenLetters() const;
     // The data's series and point of the control's (swapped in Gantt charts),
     // and the flat index of the point; -1 when there is none.
     int flatPoint(int series, int point) const;

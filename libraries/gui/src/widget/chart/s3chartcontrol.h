@@ -114,6 +114,16 @@ public:
     virtual bool zooming() const = 0;
     // The value grid that the data editor command shows; null until then.
     virtual QTableWidget* dataGrid() const = 0;
+    // Each shown button takes the first letter of its text that the window
+    // does not use already (`taken`: the letters of its menu bar and other
+    // controls), so that Alt with it runs the button.
+    virtual void setToolbarLetters(const QString& taken) = 0;
+    // Whether the chart shows its 3D view now (OpenGL renders and the kind
+    // and options have a 3D form).
+    virtual bool threeDShown() const = 0;
+    // The colour a series shows (point -1), or a point where points have
+    // colours of their own (pie slices, points coloured by the file).
+    virtual QColor shownColor(int series, int point) const = 0;
 
 protected:
     s3ChartControl() : s3ComObject(s3ChartAutomationId(), s3ChartEventsId()) {}
