@@ -18,6 +18,9 @@
 // its goal, and the growth per 10x.
 #include "buildpaths.h"
 #include "programenvironment.h"
+
+#include <platform/localpeer.h>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
@@ -149,6 +152,9 @@ struct Server
     {
         process.kill();
         process.waitForFinished(5000);
+        // The clients' runtime folders are too long for socket paths: their
+        // short folders in /tmp/vyx-<uid> go with them.
+        winvyx::removeShortRuntimeFolders(folder.path());
     }
 
     QTemporaryDir folder;

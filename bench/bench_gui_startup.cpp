@@ -10,6 +10,8 @@
 #include "programenvironment.h"
 #include "inprocessserver.h"
 
+#include <platform/localpeer.h>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
@@ -223,6 +225,7 @@ int main(int argc, char** argv)
     printSampleRatio("processor time to the login window", g_clientCpuToLogin, g_minimalCpu, "ms");
     printSampleRatio("processor time to the command overview", g_clientCpuToOverview, g_minimalCpu, "ms");
     // The program's folder and the server's: never left behind in the temporary folder.
+    winvyx::removeShortRuntimeFolders(setting().folder.path());
     QDir(setting().folder.path()).removeRecursively();
     QDir(setting().server.dir.path()).removeRecursively();
     return 0;
