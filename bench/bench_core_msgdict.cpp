@@ -36,10 +36,11 @@ struct Fixture
     s3MessageDictionary* dictionary = nullptr;
 };
 
+// Kept to the program's end (its dictionary stays loaded); its folder goes then.
 Fixture& fixture()
 {
-    static Fixture* f = new Fixture;
-    return *f;
+    static Fixture f;
+    return f;
 }
 
 void BM_DictionaryText(benchmark::State& state)

@@ -3,6 +3,7 @@
 // ping-pong with the same peer program; both wait in the event loop, as the
 // client does. Goal: the DDE round trip within 1.5 times the bare one.
 #include "buildpaths.h"
+#include "ratioreporter.h"
 #include <benchmark/benchmark.h>
 
 #include <dde/ddeconversation.h>
@@ -105,6 +106,9 @@ int main(int argc, char** argv)
     qputenv("XDG_RUNTIME_DIR", runtime().path().toLocal8Bit());
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.printPlainRatio("DDE request over a bare local-socket round trip with the same peer (goal <= 1.5x)",
+                             "BM_DdeRequestRoundTrip", "BM_LocalSocketPingPong");
     return 0;
 }

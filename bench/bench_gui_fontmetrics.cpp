@@ -1,6 +1,8 @@
 // Measuring a field's text: through s3FontMetrics (GDI on the prepared screen
 // context, as native controls measure; Qt, as Qt-look widgets measure; and the
 // character-unit rule, which layouts use) against QFontMetrics directly.
+#include "runtimefolder.h"
+
 #include "gdi/s3font.h"
 #include "gdi/s3fontmetrics.h"
 
@@ -58,6 +60,7 @@ int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    useOwnRuntimeFolder();
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -1,5 +1,7 @@
 // A web-font icon taken from the reader's cache against QIcon::pixmap of the
 // same size, and a brush from the cache against creating and deleting one.
+#include "runtimefolder.h"
+
 #include "gdi/s3brushcache.h"
 #include "gdi/s3clientimages.h"
 #include "gdi/s3webfontreader.h"
@@ -50,6 +52,7 @@ int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    useOwnRuntimeFolder();
     QGuiApplication app(argc, argv);
     s3String error;
     if (!s3InitClientImages(error))

@@ -172,5 +172,7 @@ int main(int argc, char** argv)
         reporter.printPlainRatio("lines into the window over bare round trips",
                                  "BM_LinesFromTheServerIntoTheWindow/iterations:3/manual_time",
                                  "BM_RoundTripsToNoWindow/iterations:3/manual_time");
+        // The list window made the client's temporary folder on its first use.
+        s3TempDirRemove();
     });
 }

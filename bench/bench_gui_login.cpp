@@ -48,9 +48,11 @@ namespace {
 const char* const kUser = "clerk";
 const char* const kPassword = "Kennwort-1";
 
+InProcessServer* g_server = nullptr;
+
 InProcessServer& server()
 {
-    static InProcessServer* s = new InProcessServer(kUser, kPassword);
+    static InProcessServer* s = g_server = new InProcessServer(kUser, kPassword);
     return *s;
 }
 
@@ -247,5 +249,8 @@ int main(int argc, char** argv)
     printSampleRatio("note: login round trip, client over raw protocol", g_client, g_raw, "ms");
     s3ConnectionList::closeAllConnections();
     s3TempDirRemove();
+    // The server's users and files: never left behind in the temporary folder.
+    if (g_server != nullptr)
+        QDir(g_server->dir.path()).removeRecursively();
     return 0;
 }

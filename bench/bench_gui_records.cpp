@@ -23,6 +23,7 @@
 #include "buildpaths.h"
 #include "inprocessserver.h"
 #include "ratioreporter.h"
+#include "runtimefolder.h"
 #include "samples.h"
 
 #include "comm/connection.h"
@@ -1082,6 +1083,7 @@ int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    useOwnRuntimeFolder();
     PaintClockApplication application(argc, argv);
     s3String error;
     s3TempDirCreate(&error);

@@ -10,12 +10,17 @@
 // thread), its resident memory and the server's processor time are read from
 // /proc. The result table's column widths, fitted after the search's last
 // line, are waited for apart (their own trace line): their time and the
-// client's processor time up to their end. Per N one warm-up run of each
+// client's processor time up to their end. Then the client searches for all
+// again in the same window (Shift+F8, given through an input plugin beside
+// this program), timed the same way. Per N one warm-up run of each
 // look, then the timed runs, the two looks in turn so that both meet the same
 // load; the closing note gives min / median of each figure per look beside
 // its goal, and the growth per 10x.
 #include "buildpaths.h"
 #include "programenvironment.h"
+
+#include <platform/localpeer.h>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
@@ -147,6 +152,9 @@ struct Server
     {
         process.kill();
         process.waitForFinished(5000);
+        // The clients' runtime folders are too long for socket paths: their
+        // short folders in /tmp/vyx-<uid> go with them.
+        winvyx::removeShortRuntimeFolders(folder.path());
     }
 
     QTemporaryDir folder;
@@ -155,7 +163,8 @@ struct Server
     QString clientFolder;
 };
 
-struct Run
+// One search for all in the client's selection window.
+struct Search
 {
     bool ok = false;
     double firstMs = 0;
@@ -167,6 +176,14 @@ struct Run
     double cpuWithWidthsMs = -1; // the client's processor time from the search's start to their end
 };
 
+// The search as the selection opens, and a second one for all in the same
+// window (Shift+F8, as a clerk searches again).
+struct Run
+{
+    Search first;
+    Search repeat;
+};
+
 enum class Look { Native,
                   Qt };
 const char* lookName(Look look)
@@ -174,8 +191,8 @@ const char* lookName(Look look)
     return look == Look::Native ? "native" : "Qt";
 }
 
-// One client from start until its trace says the search finished; the event
-// loop turns meanwhile so the trace is read every millisecond.
+// One client from start until its trace says the repeat search finished; the
+// event loop turns meanwhile so the trace is read every millisecond.
 Run runClient(Server& server, int index, Look look)
 {
     const QString root = server.folder.filePath(QStringLiteral("cl%1").arg(index));
@@ -198,8 +215,6 @@ Run runClient(Server& server, int index, Look look)
                       .toUtf8());
     }
     QProcess process;
-    QProcessEnvironment env = benchProgramEnvironment(root);
-    process.setProcessEnvironment(env);
     process.setWorkingDirectory(root);
     process.setStandardOutputFile(QProcess::nullDevice());
     process.setStandardErrorFile(QProcess::nullDevice());
@@ -218,15 +233,30 @@ Run runClient(Server& server, int index, Look look)
     QEventLoop loop;
     QObject::connect(&process, qOverload<int, QProcess::ExitStatus>(&QProcess::finished), &loop, &QEventLoop::quit);
     QObject::connect(&process, &QProcess::errorOccurred, &loop, &QEventLoop::quit);
-    QTimer::singleShot(120000, &loop, &QEventLoop::quit);
+    QTimer::singleShot(180000, &loop, &QEventLoop::quit);
     QFile trace(root + QStringLiteral("/testaus.txt"));
     QTextDecoder decoder(QTextCodec::codecForName("UTF-16LE"));
     QString pending;
+    // The search being read: the first, then the repeat in the same window.
+    Search* search = &run.first;
+    QString window;
     double start = -1, first = -1, cpu0 = 0, rss0 = 0, server0 = 0;
     // After the search's last line the widths' line comes, unless the user's
-    // options fit no widths: then the run ends a while later without it.
+    // options fit no widths: then the search ends a while later without it.
     bool finished = false;
     QElapsedTimer sinceFinished;
+    QElapsedTimer sinceAsked;
+    const auto searchEnded = [&] {
+        if (search == &run.repeat) {
+            loop.quit();
+            return;
+        }
+        search = &run.repeat;
+        start = first = -1;
+        finished = false;
+        process.write("Shift+F8\n");
+        sinceAsked.start();
+    };
     QTimer poll;
     poll.setInterval(1);
     QObject::connect(&poll, &QTimer::timeout, [&] {
@@ -238,35 +268,53 @@ Run runClient(Server& server, int index, Look look)
         while ((end = pending.indexOf(QLatin1Char('\n'))) >= 0) {
             const QString line = pending.left(end);
             pending.remove(0, end + 1);
-            if (start < 0 && line.contains(QLatin1String("search started:"))) {
+            const int started = line.indexOf(QLatin1String("search started:"));
+            if (start < 0 && !finished && started >= 0) {
                 cpu0 = processCpuMs(pid);
                 rss0 = residentMb(pid);
                 server0 = processCpuMs(server.process.processId());
                 start = stampMs(line);
+                // "search started: <window> all=true": the repeat runs in the same window.
+                const QString which = line.mid(started).section(QLatin1Char(' '), 2, 2);
+                if (search == &run.first)
+                    window = which;
+                else if (which != window) {
+                    std::fprintf(stderr, "selection benchmark: the repeat search ran in %s, not in %s\n",
+                                 qPrintable(which), qPrintable(window));
+                    loop.quit();
+                    return;
+                }
             } else if (start >= 0 && first < 0 && line.contains(QLatin1String("first rows shown:"))) {
                 first = stampMs(line);
-            } else if (start >= 0 && line.contains(QLatin1String("search finished:"))) {
-                run.cpuMs = processCpuMs(pid) - cpu0;
-                run.memoryMb = residentMb(pid) - rss0;
-                run.serverCpuMs = processCpuMs(server.process.processId()) - server0;
-                run.allMs = stampMs(line) - start;
-                run.firstMs = first - start;
-                run.ok = first >= 0;
+            } else if (start >= 0 && !finished && line.contains(QLatin1String("search finished:"))) {
+                search->cpuMs = processCpuMs(pid) - cpu0;
+                search->memoryMb = residentMb(pid) - rss0;
+                search->serverCpuMs = processCpuMs(server.process.processId()) - server0;
+                search->allMs = stampMs(line) - start;
+                search->firstMs = first - start;
+                search->ok = first >= 0;
                 finished = true;
                 sinceFinished.start();
             } else if (finished && line.contains(QLatin1String("adjustColumns(")) &&
                        line.contains(QLatin1String(", 2, autoAdjust=true"))) {
-                run.cpuWithWidthsMs = processCpuMs(pid) - cpu0;
+                search->cpuWithWidthsMs = processCpuMs(pid) - cpu0;
                 const int t = line.lastIndexOf(QLatin1String("t = "));
-                run.widthsMs = t >= 0 ? line.mid(t + 4).section(QLatin1Char(' '), 0, 0).toDouble() : -1;
-                loop.quit();
+                search->widthsMs = t >= 0 ? line.mid(t + 4).section(QLatin1Char(' '), 0, 0).toDouble() : -1;
+                searchEnded();
                 return;
             }
         }
         if (finished && sinceFinished.elapsed() > 10000)
+            searchEnded();
+        else if (search == &run.repeat && start < 0 && sinceAsked.elapsed() > 30000)
             loop.quit();
     });
     poll.start();
+    QProcessEnvironment env = benchProgramEnvironment(root);
+    // The repeat's key comes through the input plugin beside this program.
+    env.insert(QStringLiteral("QT_PLUGIN_PATH"), QCoreApplication::applicationDirPath() + QStringLiteral("/plugins"));
+    env.insert(QStringLiteral("QT_QPA_GENERIC_PLUGINS"), QStringLiteral("keysfrominput"));
+    process.setProcessEnvironment(env);
     // The program shows the Qt look under any name but its own.
     QString program = buildPath(WINVYX_PATH);
     if (look == Look::Qt) {
@@ -281,7 +329,7 @@ Run runClient(Server& server, int index, Look look)
     process.kill();
     process.waitForFinished(5000);
     // A run without its figures says where the client's trace stopped.
-    if (!run.ok) {
+    if (!run.first.ok || !run.repeat.ok) {
         const QStringList lines = (pending + decoder.toUnicode(trace.readAll())).split(QLatin1Char('\n'));
         std::fprintf(stderr, "selection benchmark: the %s look's client stopped (exit %d) after:\n%s\n", lookName(look),
                      process.exitCode(), qPrintable(lines.mid(qMax(0, lines.size() - 15)).join(QLatin1Char('\n'))));
@@ -292,9 +340,24 @@ Run runClient(Server& server, int index, Look look)
 struct Figures
 {
     std::vector<double> first, all, cpu, memory, serverCpu, widths, cpuWithWidths;
+
+    void add(const Search& search)
+    {
+        first.push_back(search.firstMs);
+        all.push_back(search.allMs);
+        cpu.push_back(search.cpuMs);
+        memory.push_back(search.memoryMb);
+        serverCpu.push_back(search.serverCpuMs);
+        if (search.widthsMs >= 0) {
+            widths.push_back(search.widthsMs);
+            cpuWithWidths.push_back(search.cpuWithWidthsMs);
+        }
+    }
 };
-// By look, then by customers.
-std::map<Look, std::map<int, Figures>> g_figures;
+// By look, then by customers: the first search and the repeat.
+using FiguresByLook = std::map<Look, std::map<int, Figures>>;
+FiguresByLook g_first;
+FiguresByLook g_repeat;
 
 // Timed runs per look: WINVYX_SELECTION_RUNS, at least 3.
 int timedRuns()
@@ -319,30 +382,25 @@ void BM_SelectionOfAllCustomers(benchmark::State& state)
         nativeFirst = !nativeFirst;
         for (Look look : order) {
             const Run run = runClient(server, index++, look);
-            if (!run.ok) {
-                state.SkipWithError((std::string("the client's trace gave no finished search, ") + lookName(look)).c_str());
+            if (!run.first.ok || !run.repeat.ok) {
+                state.SkipWithError((std::string("the client's trace gave no finished ") +
+                                     (run.first.ok ? "repeat search, " : "search, ") + lookName(look))
+                                        .c_str());
                 return;
             }
-            Figures& figures = g_figures[look][customers];
-            allMs += run.allMs;
-            figures.first.push_back(run.firstMs);
-            figures.all.push_back(run.allMs);
-            figures.cpu.push_back(run.cpuMs);
-            figures.memory.push_back(run.memoryMb);
-            figures.serverCpu.push_back(run.serverCpuMs);
-            if (run.widthsMs >= 0) {
-                figures.widths.push_back(run.widthsMs);
-                figures.cpuWithWidths.push_back(run.cpuWithWidthsMs);
-            }
+            allMs += run.first.allMs;
+            g_first[look][customers].add(run.first);
+            g_repeat[look][customers].add(run.repeat);
         }
         state.SetIterationTime(allMs / 1000.0);
     }
     for (Look look : {Look::Native, Look::Qt}) {
-        const Figures& figures = g_figures[look][customers];
+        const Figures& figures = g_first[look][customers];
         const std::string name = lookName(look);
         state.counters[name + "_all_rows_ms"] = figures.all.back();
         state.counters[name + "_client_cpu_ms"] = figures.cpu.back();
         state.counters[name + "_memory_MB"] = figures.memory.back();
+        state.counters[name + "_repeat_all_rows_ms"] = g_repeat[look][customers].all.back();
     }
 }
 BENCHMARK(BM_SelectionOfAllCustomers)
@@ -366,18 +424,11 @@ double medianOf(std::vector<double> v)
     return v[v.size() / 2];
 }
 
-} // namespace
-
-int main(int argc, char** argv)
+// Each look's table of min / median per N, and the growth per 10x.
+void printTables(const char* which, const FiguresByLook& figures)
 {
-    QCoreApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    std::printf("\nnote: the selection of all customers end to end, min / median of %d timed runs per look, the looks in "
-                "turn\n",
-                timedRuns());
-    for (const auto& [look, byCustomers] : g_figures) {
-        std::printf("%s look:\n", lookName(look));
+    for (const auto& [look, byCustomers] : figures) {
+        std::printf("%s look, %s:\n", lookName(look), which);
         std::printf("%9s %17s %17s %17s %17s %17s %17s %17s\n", "customers", "first rows ms", "all rows ms",
                     "client cpu ms", "memory MB", "server cpu ms", "widths ms", "cpu +widths ms");
         for (const auto& [customers, f] : byCustomers)
@@ -396,29 +447,59 @@ int main(int argc, char** argv)
                         medianOf(it->second.memory) > 0 ? medianOf(next->second.memory) / medianOf(it->second.memory) : 0.0);
         }
     }
-    // The goals for 100,000 customers, of the medians: the native look's
-    // absolute ones; the Qt look within 20 % of the native look's processor
-    // time and within the same memory.
-    const auto native = g_figures[Look::Native].find(100000);
-    const auto qt = g_figures[Look::Qt].find(100000);
+}
+
+// The goals for 100,000 customers, of the medians: the native look's
+// absolute ones; the Qt look within 20 % of the native look's processor time
+// and within the same memory.
+void printGoals(const char* which, FiguresByLook& figures)
+{
+    const auto native = figures[Look::Native].find(100000);
+    const auto qt = figures[Look::Qt].find(100000);
     const auto verdict = [](bool met) { return met ? "met" : "not met"; };
-    if (native != g_figures[Look::Native].end()) {
+    if (native != figures[Look::Native].end()) {
         const Figures& f = native->second;
-        std::printf("100,000, native look: all rows %.0f ms (goal <= 500: %s), client cpu %.0f ms (goal <= 250: %s), "
+        std::printf("100,000, %s, native look: all rows %.0f ms (goal <= 500: %s), client cpu %.0f ms (goal <= 250: %s), "
                     "memory %.1f MB (goal <= 20: %s)\n",
-                    medianOf(f.all), verdict(medianOf(f.all) <= 500), medianOf(f.cpu), verdict(medianOf(f.cpu) <= 250),
-                    medianOf(f.memory), verdict(medianOf(f.memory) <= 20));
+                    which, medianOf(f.all), verdict(medianOf(f.all) <= 500), medianOf(f.cpu),
+                    verdict(medianOf(f.cpu) <= 250), medianOf(f.memory), verdict(medianOf(f.memory) <= 20));
     }
-    if (qt != g_figures[Look::Qt].end()) {
+    if (qt != figures[Look::Qt].end()) {
         const Figures& f = qt->second;
-        std::printf("100,000, Qt look: all rows %.0f ms (goal <= 500: %s), memory %.1f MB (goal <= 20: %s)",
+        std::printf("100,000, %s, Qt look: all rows %.0f ms (goal <= 500: %s), memory %.1f MB (goal <= 20: %s)", which,
                     medianOf(f.all), verdict(medianOf(f.all) <= 500), medianOf(f.memory), verdict(medianOf(f.memory) <= 20));
-        if (native != g_figures[Look::Native].end() && medianOf(native->second.cpu) > 0) {
+        if (native != figures[Look::Native].end() && medianOf(native->second.cpu) > 0) {
             const double ratio = medianOf(f.cpu) / medianOf(native->second.cpu);
             std::printf(", client cpu %.0f ms, %.2fx the native look's (goal <= 1.2x: %s)", medianOf(f.cpu), ratio,
                         verdict(ratio <= 1.2));
         }
         std::printf("\n");
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    std::printf("\nnote: the selection of all customers end to end, min / median of %d timed runs per look, the looks in "
+                "turn; each run searches for all as the window opens, then again in the same window (Shift+F8)\n",
+                timedRuns());
+    printTables("first search", g_first);
+    printTables("repeat search", g_repeat);
+    printGoals("first search", g_first);
+    printGoals("repeat search", g_repeat);
+    // The repeat beside the first search of the same runs, per look (medians).
+    for (Look look : {Look::Native, Look::Qt}) {
+        const auto first = g_first[look].find(100000);
+        const auto repeat = g_repeat[look].find(100000);
+        if (first != g_first[look].end() && repeat != g_repeat[look].end() && medianOf(first->second.all) > 0 &&
+            medianOf(first->second.cpu) > 0)
+            std::printf("100,000, %s look: the repeat search over the first, all rows %.2fx, client cpu %.2fx\n",
+                        lookName(look), medianOf(repeat->second.all) / medianOf(first->second.all),
+                        medianOf(repeat->second.cpu) / medianOf(first->second.cpu));
     }
     return 0;
 }

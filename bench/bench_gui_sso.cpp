@@ -2,16 +2,24 @@
 // under Node, on loopback): discovery, the provider's login form signed in
 // over HTTP, the code exchanged for tokens (the ID token checked), all
 // through the client's OpenID Connect code and HTTP client. The anchor makes
-// the same HTTP requests with one bare QNetworkAccessManager and only reads
-// the answers. The web engine is not part of either.
+// the same HTTP requests on bare sockets and only reads the answers. The web
+// engine is not part of either.
 #include "comm/s3httpclient.h"
 #include "comm/s3oauth2.h"
 
 #include "guibenchmain.h"
 #include "oidc_support.h"
+#include "rawsocket.h"
 
-#include <QNetworkCookieJar>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMap>
+#include <QTimer>
 #include <QUrlQuery>
+
+#include <arpa/inet.h>
+#include <sys/time.h>
+#include <unistd.h>
 
 #include <cstdio>
 
@@ -20,15 +28,19 @@ namespace {
 TestIdentityProvider g_provider;
 
 // Runs the loop until done says so or 20 s passed; false on the time-out.
+// The loop sleeps between events, as the client's does (processEvents with
+// a time bound never waits, and its spinning took the provider's processor).
 template <typename Done>
 bool spin(Done done)
 {
     QElapsedTimer clock;
     clock.start();
+    QTimer wake;
+    wake.start(50);
     while (!done()) {
         if (clock.elapsed() > 20000)
             return false;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
     return true;
 }
@@ -91,16 +103,19 @@ bool clientLogin()
     return spin([&] { return ended; }) && !access.isEmpty();
 }
 
-// The anchor: one bare manager, redirects followed by hand as above.
+// The anchor: the same requests on bare blocking sockets, one connection a
+// request as the client's, each answer read to its end, redirects followed by
+// hand as above. Each request goes out in one send on a socket without
+// Nagle's delay: a request split in two (as Qt's network access manager sends
+// a POST's head and body) waits for the peer's delayed acknowledgement, about
+// 40 ms, and a yardstick that slow could not show the client slowing down.
 class BareLogin
 {
 public:
-    BareLogin() { m_manager.setProxy(QNetworkProxy::NoProxy); }
-
     bool run()
     {
         const QJsonObject discovery =
-            QJsonDocument::fromJson(get(QUrl(g_provider.issuer() + QStringLiteral("/.well-known/openid-configuration"))).body)
+            QJsonDocument::fromJson(exchange("GET", QUrl(g_provider.issuer() + QStringLiteral("/.well-known/openid-configuration"))).body)
                 .object();
         const QUrl authorization(discovery.value(QLatin1String("authorization_endpoint")).toString());
         const QUrl token(discovery.value(QLatin1String("token_endpoint")).toString());
@@ -119,19 +134,19 @@ public:
         query.addQueryItem(QStringLiteral("ui_locales"), QStringLiteral("de-DE"));
         start.setQuery(query);
 
-        Answer at = get(start);
+        Answer at = exchange("GET", start);
         const QUrl form = at.location;
-        get(form);
-        at = post(QUrl(form.toString() + QStringLiteral("/login")), s3HttpClient::formBody(signInForm()));
+        exchange("GET", form);
+        at = exchange("POST", QUrl(form.toString() + QStringLiteral("/login")), s3HttpClient::formBody(signInForm()));
         for (int hops = 0; hops < 5 && at.status == 303 && !at.location.toString().startsWith(redirectUri); ++hops)
-            at = get(at.location);
+            at = exchange("GET", at.location);
         const QString code = QUrlQuery(at.location).queryItemValue(QStringLiteral("code"), QUrl::FullyDecoded);
         const QByteArray body = s3HttpClient::formBody(
             {QStringLiteral("grant_type=authorization_code"), QStringLiteral("code=") + code,
              QStringLiteral("redirect_uri=") + redirectUri,
              QStringLiteral("client_id=") + QLatin1String(TestIdentityProvider::kClientId),
              QStringLiteral("code_verifier=") + QString::fromLatin1(verifier)});
-        const Answer tokens = post(token, body);
+        const Answer tokens = exchange("POST", token, body);
         return !QJsonDocument::fromJson(tokens.body).object().value(QLatin1String("access_token")).toString().isEmpty();
     }
 
@@ -142,33 +157,103 @@ private:
         QUrl location;
         QByteArray body;
     };
-
-    Answer finish(QNetworkReply* reply)
+    struct Cookie
     {
-        spin([&] { return reply->isFinished(); });
+        QByteArray value;
+        QByteArray path;
+    };
+
+    Answer exchange(const QByteArray& method, const QUrl& url, const QByteArray& body = QByteArray())
+    {
+        const QByteArray path = url.path(QUrl::FullyEncoded).isEmpty() ? QByteArray("/") : url.path(QUrl::FullyEncoded).toLatin1();
+        QByteArray request = method + ' ' + url.toEncoded(QUrl::RemoveScheme | QUrl::RemoveAuthority | QUrl::RemoveFragment) +
+                             " HTTP/1.1\r\nHost: " + url.authority().toLatin1() + "\r\nAccept-Encoding: identity\r\n";
+        QByteArray cookies;
+        for (auto it = m_cookies.cbegin(); it != m_cookies.cend(); ++it)
+            if (path.startsWith(it->path))
+                cookies += (cookies.isEmpty() ? "" : "; ") + it.key() + '=' + it->value;
+        if (!cookies.isEmpty())
+            request += "Cookie: " + cookies + "\r\n";
+        if (method == "POST")
+            request += "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n";
+        request += "Connection: close\r\n\r\n" + body;
+
         Answer out;
-        out.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        if (reply->hasRawHeader("Location"))
-            out.location = reply->url().resolved(QUrl(QString::fromUtf8(reply->rawHeader("Location"))));
-        out.body = reply->readAll();
-        reply->deleteLater();
+        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in peer{};
+        peer.sin_family = AF_INET;
+        peer.sin_port = htons(quint16(url.port(80)));
+        ::inet_pton(AF_INET, url.host().toLatin1().constData(), &peer.sin_addr);
+        const timeval bound{20, 0};
+        ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &bound, sizeof bound);
+        lowDelay(fd);
+        QByteArray answer;
+        if (::connect(fd, reinterpret_cast<const sockaddr*>(&peer), sizeof peer) == 0 &&
+            sendAll(fd, request.constData(), size_t(request.size()))) {
+            char buffer[16384];
+            for (ssize_t n; (n = ::recv(fd, buffer, sizeof buffer, 0)) > 0;)
+                answer.append(buffer, int(n));
+        }
+        ::close(fd);
+        const int headEnd = answer.indexOf("\r\n\r\n");
+        if (headEnd < 0)
+            return out;
+        const QList<QByteArray> head = answer.left(headEnd).split('\n');
+        out.status = head.value(0).split(' ').value(1).toInt();
+        bool chunked = false;
+        for (const QByteArray& raw : head.mid(1)) {
+            const QByteArray line = raw.trimmed();
+            const int colon = line.indexOf(':');
+            const QByteArray name = line.left(colon).toLower();
+            const QByteArray value = line.mid(colon + 1).trimmed();
+            if (name == "location")
+                out.location = url.resolved(QUrl::fromEncoded(value));
+            else if (name == "transfer-encoding")
+                chunked = value.toLower().contains("chunked");
+            else if (name == "set-cookie")
+                keepCookie(value);
+        }
+        out.body = answer.mid(headEnd + 4);
+        if (chunked)
+            out.body = unchunked(out.body);
         return out;
     }
-    static QNetworkRequest request(const QUrl& url)
+
+    // "name=value; path=/x; ...": an empty value drops the cookie.
+    void keepCookie(const QByteArray& line)
     {
-        QNetworkRequest r(url);
-        r.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-        return r;
-    }
-    Answer get(const QUrl& url) { return finish(m_manager.get(request(url))); }
-    Answer post(const QUrl& url, const QByteArray& body)
-    {
-        QNetworkRequest r = request(url);
-        r.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/x-www-form-urlencoded"));
-        return finish(m_manager.post(r, body));
+        const QList<QByteArray> parts = line.split(';');
+        const QByteArray pair = parts.value(0).trimmed();
+        const int equals = pair.indexOf('=');
+        if (equals <= 0)
+            return;
+        const QByteArray name = pair.left(equals);
+        Cookie cookie{pair.mid(equals + 1), "/"};
+        for (const QByteArray& part : parts.mid(1)) {
+            const QByteArray attribute = part.trimmed();
+            if (attribute.toLower().startsWith("path="))
+                cookie.path = attribute.mid(5);
+        }
+        if (cookie.value.isEmpty())
+            m_cookies.remove(name);
+        else
+            m_cookies.insert(name, cookie);
     }
 
-    QNetworkAccessManager m_manager;
+    static QByteArray unchunked(const QByteArray& chunks)
+    {
+        QByteArray out;
+        for (int at = 0;;) {
+            const int lineEnd = chunks.indexOf("\r\n", at);
+            const int size = lineEnd < 0 ? 0 : chunks.mid(at, lineEnd - at).split(';').value(0).trimmed().toInt(nullptr, 16);
+            if (size <= 0)
+                return out;
+            out += chunks.mid(lineEnd + 2, size);
+            at = lineEnd + 2 + size + 2;
+        }
+    }
+
+    QMap<QByteArray, Cookie> m_cookies;
 };
 
 void BM_SingleSignOnThroughTheClient(benchmark::State& state)
@@ -181,10 +266,10 @@ void BM_SingleSignOnThroughTheClient(benchmark::State& state)
 }
 BENCHMARK(BM_SingleSignOnThroughTheClient)->Unit(benchmark::kMillisecond)->Iterations(30);
 
-void BM_SameRequestsOnABareManager(benchmark::State& state)
+void BM_SameRequestsOnBareSockets(benchmark::State& state)
 {
     for (auto _ : state) {
-        // A new manager for each login: no cookie or connection of the last one.
+        // A new jar for each login: no cookie of the last one.
         BareLogin login;
         if (!login.run()) {
             state.SkipWithError("the bare login did not end with tokens");
@@ -192,7 +277,7 @@ void BM_SameRequestsOnABareManager(benchmark::State& state)
         }
     }
 }
-BENCHMARK(BM_SameRequestsOnABareManager)->Unit(benchmark::kMillisecond)->Iterations(30);
+BENCHMARK(BM_SameRequestsOnBareSockets)->Unit(benchmark::kMillisecond)->Iterations(30);
 
 } // namespace
 
@@ -214,7 +299,7 @@ int main(int argc, char** argv)
         [](const RatioReporter& reporter) {
             reporter.printPlainRatio("single sign-on login over bare requests (goal <= 1.3x)",
                                      "BM_SingleSignOnThroughTheClient/iterations:30",
-                                     "BM_SameRequestsOnABareManager/iterations:30");
+                                     "BM_SameRequestsOnBareSockets/iterations:30");
             g_provider.stop();
         });
 }

@@ -162,6 +162,9 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "xcb");
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // Qt's shader cache would go into the user's home (~/.cache); both views
+    // keep their compiled shaders in memory for the process anyway.
+    QCoreApplication::setAttribute(Qt::AA_DisableShaderDiskCache);
     return runGuiBenchmarks(argc, argv, prepare, [](const RatioReporter& reporter) {
         const double overview = reporter.time("BM_StartPageFromTheOverviewsButton/iterations:30/real_time");
         const double bare = reporter.time("BM_SamePageInABareView/iterations:30/real_time");

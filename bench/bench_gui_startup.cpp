@@ -10,6 +10,8 @@
 #include "programenvironment.h"
 #include "inprocessserver.h"
 
+#include <platform/localpeer.h>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
@@ -222,5 +224,9 @@ int main(int argc, char** argv)
                 "overview's first automatic command, over the minimal program's whole processor time (goal <= 2.5x)\n");
     printSampleRatio("processor time to the login window", g_clientCpuToLogin, g_minimalCpu, "ms");
     printSampleRatio("processor time to the command overview", g_clientCpuToOverview, g_minimalCpu, "ms");
+    // The program's folder and the server's: never left behind in the temporary folder.
+    winvyx::removeShortRuntimeFolders(setting().folder.path());
+    QDir(setting().folder.path()).removeRecursively();
+    QDir(setting().server.dir.path()).removeRecursively();
     return 0;
 }

@@ -3,6 +3,7 @@
 // The main of a widget benchmark: an offscreen application, the registered
 // runs through a RatioReporter, then the program's own ratio lines.
 #include "ratioreporter.h"
+#include "runtimefolder.h"
 
 #include <QApplication>
 
@@ -15,6 +16,7 @@ int runGuiBenchmarks(int argc, char** argv, Prepare prepare, Report report)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    useOwnRuntimeFolder();
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (int code = prepare())

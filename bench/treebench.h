@@ -4,6 +4,8 @@
 // timed runs, set-up and tear-down stay out of the time, a window and a tree
 // of either look, and a process that keeps freed memory for the next fill
 // (fresh pages cost far more on a virtual machine than the code does).
+#include "runtimefolder.h"
+
 #include "frame/s3docwindow.h"
 #include "widget/tree/s3treeqt.h"
 #include "widget/tree/s3treewin.h"
@@ -60,6 +62,7 @@ inline void prepareProcess()
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    useOwnRuntimeFolder();
     mallopt(M_TRIM_THRESHOLD, 1 << 30);
     mallopt(M_MMAP_THRESHOLD, 1 << 30);
 }
