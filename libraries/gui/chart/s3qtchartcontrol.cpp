@@ -1306,8 +1306,9 @@ struct ChartBuilder
         using namespace s3ChartKind;
         if (S == 0)
             return;
-        const bool plainX = d.gallery == Bubble || d.gallery == Scatter || d.gallery == Area ||
-                            d.gallery == CurveArea || categories.isEmpty();
+        // Points stand at their categories' names as lines do; bubbles have
+        // x values of their own.
+        const bool plainX = d.gallery == Bubble || categories.isEmpty();
         QValueAxis* xValues = plainX ? valueAxis(d.axisX) : nullptr;
         QAbstractAxis* xAxis = xValues;
         if (!plainX && polar) {
@@ -1391,6 +1392,7 @@ struct ChartBuilder
         const int shownSeries = d.gallery == Bubble ? 0 : S;
         QRectF bounds;
         bool anyBound = false;
+        bool filled = false, marked = false;
         for (int s = 0; s < shownSeries; ++s) {
             const QString type = s < d.series.size() ? d.series.at(s).typeName : QString();
             const s3ChartTypeInfo* own = type.isEmpty() ? nullptr : s3FindChartType(type);
@@ -1431,7 +1433,9 @@ struct ChartBuilder
             if (color.isValid())
                 line->setColor(color);
             line->setPointsVisible(d.marker != 0 || (s < d.series.size() && !d.series.at(s).marker.isEmpty()));
+            marked = marked || kind == Scatter;
             if (kind == Area || kind == CurveArea) {
+                filled = true;
                 // An area series keeps its boundary lines but does not own them.
                 auto* area = new QAreaSeries(static_cast<QLineSeries*>(line));
                 line->setParent(area);
@@ -1440,6 +1444,14 @@ struct ChartBuilder
                     area->setColor(color);
                 chart->addSeries(area);
                 seriesColors[s] = area->color();
+                // Areas drawn over each other let the ones below show through,
+                // each outlined in its own colour.
+                if (S > 1) {
+                    QColor fill = area->color();
+                    area->setBorderColor(fill.darker(115));
+                    fill.setAlpha(150);
+                    area->setColor(fill);
+                }
                 area->attachAxis(xAxis);
                 area->attachAxis(y);
                 if (d.pointLabels) {
@@ -1464,6 +1476,17 @@ struct ChartBuilder
             }
         }
         if (anyBound) {
+            // An area stands on the zero line, which the axis therefore shows.
+            if (filled) {
+                bounds.setTop(std::min(bounds.top(), 0.0));
+                bounds.setBottom(std::max(bounds.bottom(), 0.0));
+            }
+            // Markers at the lowest and highest value are drawn whole.
+            if (marked && bounds.bottom() > bounds.top()) {
+                const double pad = (bounds.bottom() - bounds.top()) * 0.05;
+                bounds.setTop(bounds.top() >= 0 ? std::max(0.0, bounds.top() - pad) : bounds.top() - pad);
+                bounds.setBottom(bounds.bottom() + pad);
+            }
             if (xValues)
                 xValues->setRange(bounds.left(), bounds.right() > bounds.left() ? bounds.right() : bounds.left() + 1);
             y->setRange(bounds.top(), bounds.bottom() > bounds.top() ? bounds.bottom() : bounds.top() + 1);

@@ -658,6 +658,54 @@ TEST_P(ChartPane, EachChartTypeShowsItsOwnDisplayOptions)
     EXPECT_FALSE(control->toolbar()->isVisible());
 }
 
+// Lines, curves, areas and points of categories stand at their categories'
+// names, every point inside the value axis (a marker drawn whole, an area on
+// its zero line), and of two areas the one drawn first still shows where the
+// second covers it.
+TEST_P(ChartPane, PointsStandAtTheirCategoriesAndAreasLetTheOnesBelowShow)
+{
+    using namespace QtCharts;
+    ASSERT_NE(control, nullptr);
+    const QByteArray data = QByteArray(kBars).mid(int(qstrlen("CHARTTYPE;BAR\n")));
+    const struct
+    {
+        const char* type;
+        bool marker, area;
+    } kinds[] = {{"LINES", false, false}, {"CURVE", false, false}, {"SCATTER", true, false}, {"AREA", false, true}, {"CURVEAREA", false, true}};
+    for (const auto& k : kinds) {
+        SCOPED_TRACE(k.type);
+        fill((QByteArray("CHARTTYPE;") + k.type + "\n" + data).constData());
+        QChart* c = qchart();
+        auto* x = qobject_cast<QBarCategoryAxis*>(c->axes(Qt::Horizontal).value(0));
+        ASSERT_NE(x, nullptr) << "the points stand at their categories";
+        EXPECT_EQ(x->categories(), QStringList({"Q1", "Q2", "Q3", "Q4"}));
+        auto* y = qobject_cast<QValueAxis*>(c->axes(Qt::Vertical).value(0));
+        ASSERT_NE(y, nullptr);
+        for (int s = 0; s < 2; ++s)
+            for (int p = 0; p < 4; ++p) {
+                const double v = control->value(s, p);
+                if (k.marker)
+                    EXPECT_TRUE(y->min() < v && v < y->max()) << v << " drawn whole in " << y->min() << ".." << y->max();
+                else
+                    EXPECT_TRUE(y->min() <= v && v <= y->max()) << v;
+            }
+        if (!k.area)
+            continue;
+        EXPECT_LE(y->min(), 0) << "an area stands on its zero line";
+        // At Q2 the first year (18) lies under the second (21): below 18 both
+        // areas, between them the second alone, each telling its own colour.
+        QChartView* view = control->widget()->findChild<QChartView*>();
+        QAbstractSeries* second = c->series().value(1);
+        ASSERT_NE(second, nullptr);
+        const QImage picture = shownPicture();
+        const auto pixel = [&](double value) {
+            const QPoint at = view->viewport()->mapTo(control->widget(), view->mapFromScene(c->mapToPosition(QPointF(1, value), second)));
+            return picture.pixelColor(at * picture.devicePixelRatio());
+        };
+        EXPECT_NE(pixel(9), pixel(19.5)) << "the first area shows under the second";
+    }
+}
+
 TEST_P(ChartPane, WhatTheUserChangesInTheToolBarHoldsForTheNextChartOfItsType)
 {
     fill(kBars);
