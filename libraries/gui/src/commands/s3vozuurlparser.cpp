@@ -44,12 +44,10 @@ bool readUrl(const s3String& url, QUrl& reader, s3String& errorText)
     return true;
 }
 
-// The values of a vozuurl address; false with the reason when it does not read.
-bool readAddress(const s3String& url, s3VozuUrlData& data, s3String& errorText)
+// The values of a vozuurl address already read; false with the reason when
+// its scheme is another.
+bool addressOf(const QUrl& reader, s3VozuUrlData& data, s3String& errorText)
 {
-    QUrl reader;
-    if (!readUrl(url, reader, errorText))
-        return false;
     if (reader.scheme() != kScheme) {
         errorText = wrongSchemeText();
         return false;
@@ -58,6 +56,13 @@ bool readAddress(const s3String& url, s3VozuUrlData& data, s3String& errorText)
     text.remove(0, reader.scheme().size() + 1);
     data = s3VozuUrlParser::splitUrl(text);
     return true;
+}
+
+// The values of a vozuurl address; false with the reason when it does not read.
+bool readAddress(const s3String& url, s3VozuUrlData& data, s3String& errorText)
+{
+    QUrl reader;
+    return readUrl(url, reader, errorText) && addressOf(reader, data, errorText);
 }
 
 // A control character in a value would make two readers see two texts (a NUL
@@ -110,9 +115,9 @@ bool s3VozuUrlParser::parseLink(const s3String& link, s3VozuUrlData& data, s3Str
     QUrl reader;
     if (!readUrl(link, reader, errorText))
         return false;
-    if (reader.scheme() != QLatin1String("vyx") && reader.scheme() != QLatin1String("vozucmd"))
-        return parse(link, data, errorText);
     s3VozuUrlData read;
+    if (reader.scheme() != QLatin1String("vyx") && reader.scheme() != QLatin1String("vozucmd"))
+        return addressOf(reader, read, errorText) && judged(read, data, errorText);
     read.cmd = QUrl::fromPercentEncoding(reader.toString(QUrl::RemoveScheme).toUtf8());
     return judged(read, data, errorText);
 }
