@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 
 #include <dde/ddeconversation.h>
+#include <platform/localpeer.h>
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -110,5 +111,9 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.printPlainRatio("DDE request over a bare local-socket round trip with the same peer (goal <= 1.5x)",
                              "BM_DdeRequestRoundTrip", "BM_LocalSocketPingPong");
+    // The runtime folder is too long for socket paths: the short folder in
+    // /tmp/vyx-<uid> still holds the socket of the peer, which was killed, and
+    // goes with it.
+    winvyx::removeShortRuntimeFolders(runtime().path());
     return 0;
 }

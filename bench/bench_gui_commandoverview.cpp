@@ -12,6 +12,7 @@
 #include "model/s3enddialog.h"
 #include "s3startvalues.h"
 
+#include <core/s3settings.h>
 #include <core/s3tempdir.h>
 #include <core/s3testflagset.h>
 
@@ -19,6 +20,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTreeWidget>
 
 #include "ratioreporter.h"
@@ -219,6 +221,14 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     s3String error;
+    // The overview keeps its local settings (vozuguilocaln.ini) in a folder of
+    // the run's own, never in the folder the program was started from.
+    QTemporaryDir local;
+    bool fatal = false;
+    if (!local.isValid() || !s3Settings::initLocalSettingsDir(s3String(local.path()), &fatal, &error)) {
+        fprintf(stderr, "no local settings folder: %s\n", qPrintable(error));
+        return 1;
+    }
     if (!s3TempDirCreate(&error) || !writePages()) {
         fprintf(stderr, "cannot write the page files: %s\n", qPrintable(error));
         return 1;

@@ -100,7 +100,8 @@ void BM_LoginThroughTheClient(benchmark::State& state)
 BENCHMARK(BM_LoginThroughTheClient)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(50);
 
 // While it prepares an answer the server may call the client: the resources
-// come as files pushed in blocks, which a plain client writes as they arrive.
+// come as files pushed in blocks, which a plain client writes as they arrive,
+// and the user file is handed over to be read.
 struct RawFiles
 {
     QTemporaryDir dir;
@@ -135,6 +136,14 @@ bool serve(pakChannel* channel, s3ServiceEndpoint* ep, const s3String& service, 
         if (files.left <= 0)
             files.file.close();
         s3ServiceCodec<s3Service_pushFile>::sendAnswer(ep, answer);
+    } else if (service == s3Service_accessUserFile::serviceName()) {
+        // The user file just copied (or none): read and left as it was.
+        s3Request_accessUserFile request;
+        if (!s3ServiceCodec<s3Service_accessUserFile>::recvRequest(ep, request))
+            return false;
+        s3Answer_accessUserFile answer;
+        answer.changed = false;
+        s3ServiceCodec<s3Service_accessUserFile>::sendAnswer(ep, answer);
     } else {
         return false;
     }

@@ -49,6 +49,7 @@
 
 #include <core/s3messagedictionary.h>
 #include <core/s3session.h>
+#include <core/s3settings.h>
 #include <core/s3tempdir.h>
 #include <core/s3testflagset.h>
 
@@ -1086,6 +1087,14 @@ int main(int argc, char** argv)
     useOwnRuntimeFolder();
     PaintClockApplication application(argc, argv);
     s3String error;
+    // The screens keep their local settings (vozuguilocaln.ini) in a folder of
+    // the run's own, never in the folder the program was started from.
+    QTemporaryDir local;
+    bool fatal = false;
+    if (!local.isValid() || !s3Settings::initLocalSettingsDir(s3String(local.path()), &fatal, &error)) {
+        std::fprintf(stderr, "no local settings folder: %s\n", qPrintable(error));
+        return 1;
+    }
     s3TempDirCreate(&error);
     // The status texts come from the message dictionary, as in the program.
     const QString before = QDir::currentPath();

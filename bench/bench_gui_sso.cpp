@@ -3,13 +3,15 @@
 // over HTTP, the code exchanged for tokens (the ID token checked), all
 // through the client's OpenID Connect code and HTTP client. The anchor makes
 // the same HTTP requests on bare sockets and only reads the answers. The web
-// engine is not part of either.
+// engine is not part of either. Both sides warm the provider up first and
+// then take turns; the closing note weighs their medians.
 #include "comm/s3httpclient.h"
 #include "comm/s3oauth2.h"
 
 #include "guibenchmain.h"
 #include "oidc_support.h"
 #include "rawsocket.h"
+#include "samples.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -22,6 +24,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -256,28 +259,39 @@ private:
     QMap<QByteArray, Cookie> m_cookies;
 };
 
-void BM_SingleSignOnThroughTheClient(benchmark::State& state)
-{
-    for (auto _ : state)
-        if (!clientLogin()) {
-            state.SkipWithError("the login did not end with tokens");
-            return;
-        }
-}
-BENCHMARK(BM_SingleSignOnThroughTheClient)->Unit(benchmark::kMillisecond)->Iterations(30);
+// Each side's logins, in ms, for the closing note.
+std::vector<double> g_clientMs;
+std::vector<double> g_bareMs;
 
-void BM_SameRequestsOnBareSockets(benchmark::State& state)
+// One login of either side; false when it did not end with tokens. A new jar
+// for each bare login: no cookie of the last one.
+bool login(bool throughClient, std::vector<double>* times)
 {
+    QElapsedTimer clock;
+    clock.start();
+    const bool ok = throughClient ? clientLogin() : BareLogin().run();
+    if (times != nullptr)
+        times->push_back(double(clock.nsecsElapsed()) / 1e6);
+    return ok;
+}
+
+// The two sides take turns, each first every other round, so that neither
+// meets the provider warmed (or its garbage collector due) by the other more
+// often: a side timed in a block of its own measured the provider's state too.
+void BM_SingleSignOnBesideBareRequests(benchmark::State& state)
+{
+    int round = 0;
     for (auto _ : state) {
-        // A new jar for each login: no cookie of the last one.
-        BareLogin login;
-        if (!login.run()) {
-            state.SkipWithError("the bare login did not end with tokens");
-            return;
-        }
+        const bool clientFirst = round++ % 2 == 0;
+        for (const bool throughClient : {clientFirst, !clientFirst})
+            if (!login(throughClient, throughClient ? &g_clientMs : &g_bareMs)) {
+                state.SkipWithError(throughClient ? "the login did not end with tokens"
+                                                  : "the bare login did not end with tokens");
+                return;
+            }
     }
 }
-BENCHMARK(BM_SameRequestsOnBareSockets)->Unit(benchmark::kMillisecond)->Iterations(30);
+BENCHMARK(BM_SingleSignOnBesideBareRequests)->Unit(benchmark::kMillisecond)->Iterations(30);
 
 } // namespace
 
@@ -291,15 +305,18 @@ int main(int argc, char** argv)
                 std::fprintf(stderr, "no identity provider: %s\n", qPrintable(why));
                 return 1;
             }
-            // Node compiles the provider's code on its first logins: warm it up.
+            // Node compiles the provider's code on its first logins, on the
+            // paths each side's requests take there: both sides warm it up.
             for (int i = 0; i < 3; ++i)
-                clientLogin();
+                if (!login(true, nullptr) || !login(false, nullptr)) {
+                    std::fprintf(stderr, "the warm-up logins did not end with tokens\n");
+                    return 2;
+                }
             return 0;
         },
-        [](const RatioReporter& reporter) {
-            reporter.printPlainRatio("single sign-on login over bare requests (goal <= 1.3x)",
-                                     "BM_SingleSignOnThroughTheClient/iterations:30",
-                                     "BM_SameRequestsOnBareSockets/iterations:30");
+        [](const RatioReporter&) {
+            printSampleRatio("single sign-on login over bare requests, the sides taking turns (goal <= 1.3x, medians)",
+                             g_clientMs, g_bareMs, "ms");
             g_provider.stop();
         });
 }
