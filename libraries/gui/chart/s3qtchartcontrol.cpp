@@ -1693,10 +1693,9 @@ class s3ThreeDName : public QtDataVisualization::QCustom3DLabel
 public:
     enum Edge { Column,
                 Row };
-    s3ThreeDName(const QString& text, Edge edge, int index, int count) : m_edge(edge), m_index(index), m_count(count)
+    explicit s3ThreeDName(Edge edge) : m_edge(edge)
     {
         setObjectName(edge == Column ? QStringLiteral("chart3DColumnName") : QStringLiteral("chart3DRowName"));
-        setText(text);
         setTextColor(QColor(0x30, 0x30, 0x30));
         setBackgroundEnabled(false);
         setBorderEnabled(false);
@@ -1705,6 +1704,16 @@ public:
         setPositionAbsolute(true);
         // As large as the graph's own labels of the same font.
         setScaling(QVector3D(1, 1, 1));
+    }
+    Edge edge() const { return m_edge; }
+    // The name of the index-th of count categories or rows.
+    void place(const QString& text, int index, int count)
+    {
+        setText(text);
+        m_index = index;
+        m_count = count;
+        if (font().pointSizeF() > 0)
+            fit(font());
     }
     // In the graph's label font, placed for its size: the category names in
     // front of the floor, the row names beside its right edge.
@@ -1728,12 +1737,12 @@ public:
         if (m_edge == Column)
             setPosition(QVector3D(at, below, -1.15f - 0.6f * high));
         else
-            setPosition(QVector3D(1.15f + 0.6f * high + wide / 2, below, -at));
+            setPosition(QVector3D(1.15f + 0.6f * high + wide / 2, below, at));
     }
 
 private:
     Edge m_edge;
-    int m_index, m_count;
+    int m_index = 0, m_count = 1;
 };
 
 } // namespace
@@ -1895,11 +1904,25 @@ void s3QtChartControl::showThreeD()
         const int R = clustered ? S : 1;
         g->rowAxis()->setLabels(QVector<QString>(R).toList());
         g->columnAxis()->setLabels(QVector<QString>(P).toList());
-        g->removeCustomItems();
-        for (int p = 0; p < P; ++p)
-            g->addCustomItem(new s3ThreeDName(categories.at(p), s3ThreeDName::Column, p, P));
-        for (int r = 0; clustered && r < R; ++r)
-            g->addCustomItem(new s3ThreeDName(names.at(r), s3ThreeDName::Row, r, R));
+        // The names are kept and given their new texts: the graph keeps what it
+        // drew of a removed label for a new one made at the same address.
+        QList<s3ThreeDName*> kept[2];
+        for (QCustom3DItem* item : g->customItems())
+            if (auto* name = dynamic_cast<s3ThreeDName*>(item))
+                kept[name->edge()] << name;
+        const auto show = [g, &kept](s3ThreeDName::Edge edge, const QStringList& texts, int count) {
+            for (int i = 0; i < std::max(count, int(kept[edge].size())); ++i) {
+                if (i == kept[edge].size()) {
+                    kept[edge] << new s3ThreeDName(edge);
+                    g->addCustomItem(kept[edge].last());
+                }
+                kept[edge].at(i)->setVisible(i < count);
+                if (i < count)
+                    kept[edge].at(i)->place(texts.at(i), i, count);
+            }
+        };
+        show(s3ThreeDName::Column, categories, P);
+        show(s3ThreeDName::Row, names, clustered ? R : 0);
         g->columnAxis()->setTitle(d.axisX.title);
         g->valueAxis()->setTitle(d.axisY.title);
         g->valueAxis()->setLabelFormat(QStringLiteral("%.") + QString::number(d.axisY.decimals) + QStringLiteral("f"));

@@ -286,7 +286,8 @@ protected:
     {
         QStringList names;
         for (QtDataVisualization::QCustom3DItem* item : bars->customItems())
-            if (auto* label = qobject_cast<QtDataVisualization::QCustom3DLabel*>(item); label && label->objectName() == QLatin1String(kind))
+            if (auto* label = qobject_cast<QtDataVisualization::QCustom3DLabel*>(item);
+                label && label->isVisible() && label->objectName() == QLatin1String(kind))
                 names << label->text();
         return names;
     }
@@ -1062,7 +1063,7 @@ TEST_P(ChartPane, EveryLabelOfTheRowChartShowsWholeInTheWindowsLetters)
                 ASSERT_NE(bars, nullptr) << "the bars stand in 3D";
                 QList<QCustom3DLabel*> names;
                 for (QCustom3DItem* item : bars->customItems())
-                    if (auto* label = qobject_cast<QCustom3DLabel*>(item); label && label->objectName() == QLatin1String("chart3DColumnName"))
+                    if (auto* label = qobject_cast<QCustom3DLabel*>(item); label && label->isVisible() && label->objectName() == QLatin1String("chart3DColumnName"))
                         names << label;
                 QStringList texts;
                 for (QCustom3DLabel* label : names)
