@@ -46,6 +46,7 @@
 #include <QtDataVisualization/Q3DTheme>
 #include <QtDataVisualization/QBar3DSeries>
 #include <QtDataVisualization/QCategory3DAxis>
+#include <QtDataVisualization/QCustom3DLabel>
 #include <QtDataVisualization/QSurface3DSeries>
 #include <QtDataVisualization/QValue3DAxis>
 
@@ -220,7 +221,7 @@ QString wrappedLabel(const QString& text, const QFontMetrics& metrics, qreal roo
 }
 
 // Category labels too wide for their place go onto lines of their own at
-// their blanks, or stand upright where that is not enough, instead of ending
+// their blanks, and stand upright where that is not enough, instead of ending
 // in "..." (unless the chart file gives an angle of its own), and an axis title
 // longer than its axis takes a smaller font, down to seven points.
 void fitAxisTexts(QChart* chart, int givenAngle)
@@ -234,8 +235,9 @@ void fitAxisTexts(QChart* chart, int givenAngle)
         if (categories != nullptr && horizontal && givenAngle == 0 && categories->count() > 0) {
             const QFontMetrics metrics(categories->labelsFont());
             // The axis gives each label a share of its length as if there
-            // were a category more, less the label's padding and margins.
-            const qreal room = plot.width() / (categories->count() + 1) - 10;
+            // were a category more, less the label's padding, and measures it
+            // as a text item, margins included: the room for its letters.
+            const qreal room = plot.width() / (categories->count() + 1) - 12 - 10;
             QStringList plain = categories->categories();
             for (QString& label : plain)
                 label.replace(QLatin1String("<br>"), QLatin1String(" "));
@@ -252,9 +254,10 @@ void fitAxisTexts(QChart* chart, int givenAngle)
                 QStringList wrapped;
                 for (const QString& label : plain)
                     wrapped << wrappedLabel(label, metrics, room);
-                if (widestLine(wrapped) <= room)
-                    shown = wrapped;
-                else
+                // Upright, a label still keeps its lines: the axis has the
+                // room of its longest line below the plot, not of its whole.
+                shown = wrapped;
+                if (widestLine(wrapped) > room)
                     wanted = -90;
             }
             if (categories->categories() != shown)
@@ -869,7 +872,10 @@ void s3QtChartControl::showMenu(int command)
     case s3ChartCommand::Tools:
         toggle(TextSeriesLegend, d.seriesLegendOn, true, [this](bool on) { m_data.seriesLegendOn = on; });
         toggle(TextPointLegend, d.pointLegend, true, [this](bool on) { m_data.pointLegend = on; });
-        toggle(TextPointLabels, d.pointLabels, !prices && d.gallery != Gantt, [this](bool on) { m_data.pointLabels = on; });
+        // The 3D view shows no values at its bars: while it shows, the entry
+        // is grey, as the 3D switch is while values show.
+        toggle(TextPointLabels, d.pointLabels, !prices && d.gallery != Gantt && !threeDShown(),
+               [this](bool on) { m_data.pointLabels = on; });
         toggle(TextGridX, d.gridX & 1, axes, [this](bool on) { m_data.gridX = (m_data.gridX & 2) | (on ? 1 : 0); });
         toggle(TextBandsX, d.gridX & 2, axes, [this](bool on) { m_data.gridX = (m_data.gridX & 1) | (on ? 2 : 0); });
         toggle(TextShadow, d.shadow, true, [this](bool on) { m_data.shadow = on; });
@@ -1678,6 +1684,69 @@ void s3QtChartControl::rebuild()
     fillDataGrid();
 }
 
+namespace {
+
+// A name of the 3D bars' categories (columns) or rows, upright in front of
+// the floor's edge where its bars stand, facing the camera as it turns.
+class s3ThreeDName : public QtDataVisualization::QCustom3DLabel
+{
+public:
+    enum Edge { Column,
+                Row };
+    explicit s3ThreeDName(Edge edge) : m_edge(edge)
+    {
+        setObjectName(edge == Column ? QStringLiteral("chart3DColumnName") : QStringLiteral("chart3DRowName"));
+        setTextColor(QColor(0x30, 0x30, 0x30));
+        setBackgroundEnabled(false);
+        setBorderEnabled(false);
+        setFacingCamera(true);
+        setShadowCasting(false);
+        setPositionAbsolute(true);
+        // As large as the graph's own labels of the same font.
+        setScaling(QVector3D(1, 1, 1));
+    }
+    Edge edge() const { return m_edge; }
+    // The name of the index-th of count categories or rows.
+    void place(const QString& text, int index, int count)
+    {
+        setText(text);
+        m_index = index;
+        m_count = count;
+        if (font().pointSizeF() > 0)
+            fit(font());
+    }
+    // In the graph's label font, placed for its size: the category names in
+    // front of the floor, the row names beside its right edge.
+    void fit(const QFont& font)
+    {
+        setFont(font);
+        // A label stands 0.05 + size / 500 of the scene high; the graph draws
+        // its text at 50 points, whose proportions it keeps.
+        QFont drawn = font;
+        drawn.setPointSize(50);
+        const QFontMetricsF metrics(drawn);
+        const float high = float(0.05 + font.pointSizeF() / 500);
+        const float wide = high * float((metrics.horizontalAdvance(text()) + 10) / metrics.height());
+        // Absolute positions run from -1 to 1 over the floor; the bars of a
+        // category or row stand in its share of it.
+        const float at = -1.f + (2.f * m_index + 1.f) / m_count;
+        // Seen from the side, the floor's edge falls away under a long name:
+        // the name stands lower by a share of its width, below the floor
+        // and clear of its edge, where nothing of the graph hides it.
+        const float below = -1.f - 0.6f * high - 0.3f * wide;
+        if (m_edge == Column)
+            setPosition(QVector3D(at, below, -1.15f - 0.6f * high));
+        else
+            setPosition(QVector3D(1.15f + 0.6f * high + wide / 2, below, at));
+    }
+
+private:
+    Edge m_edge;
+    int m_index = 0, m_count = 1;
+};
+
+} // namespace
+
 void s3QtChartControl::makeThreeDPage()
 {
     using namespace QtDataVisualization;
@@ -1709,22 +1778,33 @@ void s3QtChartControl::makeThreeDPage()
     grid->setRowStretch(1, 1);
     grid->setColumnStretch(0, 1);
 
-    // The graphs, each kept in a window of its own, whose labels follow its size.
-    const auto keep = [this](QAbstract3DGraph* graph, const char* name) {
+    m_stack->addWidget(m_threeDPage);
+}
+
+void s3QtChartControl::showGraph(bool surface)
+{
+    using namespace QtDataVisualization;
+    // Each graph is made when a chart of its kind first shows: every graph
+    // holds an OpenGL context, whose driver memory outlives the pane when
+    // the graph never drew.
+    QWidget*& view = surface ? m_surfaceView : m_barsView;
+    if (!view) {
+        QAbstract3DGraph* graph = nullptr;
+        if (surface) {
+            graph = m_surfaceGraph = new Q3DSurface;
+        } else {
+            graph = m_bars = new Q3DBars;
+            m_bars->scene()->activeCamera()->setCameraPreset(Q3DCamera::CameraPresetIsometricRight);
+        }
+        // Kept in a window of its own, whose labels follow its size.
         graph->setSelectionMode(QAbstract3DGraph::SelectionItem);
-        QWidget* view = QWidget::createWindowContainer(graph);
-        view->setObjectName(QLatin1String(name));
+        view = QWidget::createWindowContainer(graph);
+        view->setObjectName(QLatin1String(surface ? "chart3DSurface" : "chart3DBars"));
         graph->installEventFilter(new s3ThreeDInput(this, graph, view));
         new s3ResizeWatch(view, [this] { fitThreeDFont(); });
         m_graphs->addWidget(view);
-        return view;
-    };
-    m_bars = new Q3DBars;
-    m_bars->scene()->activeCamera()->setCameraPreset(Q3DCamera::CameraPresetIsometricRight);
-    m_barsView = keep(m_bars, "chart3DBars");
-    m_surfaceGraph = new Q3DSurface;
-    m_surfaceView = keep(m_surfaceGraph, "chart3DSurface");
-    m_stack->addWidget(m_threeDPage);
+    }
+    m_graphs->setCurrentWidget(view);
 }
 
 void s3QtChartControl::showThreeD()
@@ -1760,6 +1840,7 @@ void s3QtChartControl::showThreeD()
 
     QAbstract3DGraph* graph = nullptr;
     if (d.gallery == Surface || d.gallery == Contour) {
+        showGraph(true);
         Q3DSurface* g = m_surfaceGraph;
         for (QSurface3DSeries* old : g->seriesList()) {
             g->removeSeries(old);
@@ -1784,8 +1865,8 @@ void s3QtChartControl::showThreeD()
         for (QAbstract3DAxis* axis : {static_cast<QAbstract3DAxis*>(g->axisX()), static_cast<QAbstract3DAxis*>(g->axisY())})
             axis->setTitleVisible(!axis->title().isEmpty());
         graph = g;
-        m_graphs->setCurrentWidget(m_surfaceView);
     } else {
+        showGraph(false);
         Q3DBars* g = m_bars;
         for (QBar3DSeries* old : g->seriesList()) {
             g->removeSeries(old);
@@ -1816,8 +1897,32 @@ void s3QtChartControl::showThreeD()
             });
             g->addSeries(series);
         }
-        g->rowAxis()->setLabels(clustered ? names : QStringList{QString()});
-        g->columnAxis()->setLabels(categories);
+        // The graph's own labels of the categories and rows lie flat on its
+        // floor, so foreshortened that they cannot be read, and run off the
+        // window when long. The names stand upright in front of the floor's
+        // edges instead, facing the clerk, in the window's size of letters.
+        const int R = clustered ? S : 1;
+        g->rowAxis()->setLabels(QVector<QString>(R).toList());
+        g->columnAxis()->setLabels(QVector<QString>(P).toList());
+        // The names are kept and given their new texts: the graph keeps what it
+        // drew of a removed label for a new one made at the same address.
+        QList<s3ThreeDName*> kept[2];
+        for (QCustom3DItem* item : g->customItems())
+            if (auto* name = dynamic_cast<s3ThreeDName*>(item))
+                kept[name->edge()] << name;
+        const auto show = [g, &kept](s3ThreeDName::Edge edge, const QStringList& texts, int count) {
+            for (int i = 0; i < std::max(count, int(kept[edge].size())); ++i) {
+                if (i == kept[edge].size()) {
+                    kept[edge] << new s3ThreeDName(edge);
+                    g->addCustomItem(kept[edge].last());
+                }
+                kept[edge].at(i)->setVisible(i < count);
+                if (i < count)
+                    kept[edge].at(i)->place(texts.at(i), i, count);
+            }
+        };
+        show(s3ThreeDName::Column, categories, P);
+        show(s3ThreeDName::Row, names, clustered ? R : 0);
         g->columnAxis()->setTitle(d.axisX.title);
         g->valueAxis()->setTitle(d.axisY.title);
         g->valueAxis()->setLabelFormat(QStringLiteral("%.") + QString::number(d.axisY.decimals) + QStringLiteral("f"));
@@ -1828,7 +1933,6 @@ void s3QtChartControl::showThreeD()
         for (QAbstract3DAxis* axis : {static_cast<QAbstract3DAxis*>(g->columnAxis()), static_cast<QAbstract3DAxis*>(g->valueAxis())})
             axis->setTitleVisible(!axis->title().isEmpty());
         graph = g;
-        m_graphs->setCurrentWidget(m_barsView);
     }
     // The theme as the 2D chart's: its background, dark labels without boxes.
     Q3DTheme* theme = graph->activeTheme();
@@ -1851,6 +1955,8 @@ void s3QtChartControl::fitThreeDFont()
     if (!view || view->height() < 40)
         return;
     QAbstract3DGraph* graph = view == m_barsView ? static_cast<QAbstract3DGraph*>(m_bars) : m_surfaceGraph;
+    if (!graph)
+        return;
     const QFont window = widget()->font();
     // A label of the graph stands 0.05 + size / 500 of its scene high, and
     // the letters of the labels in front come to about a quarter of that
@@ -1862,6 +1968,9 @@ void s3QtChartControl::fitThreeDFont()
     font.setPointSizeF(size);
     if (std::abs(graph->activeTheme()->font().pointSizeF() - size) >= 1)
         graph->activeTheme()->setFont(font);
+    for (QCustom3DItem* item : graph->customItems())
+        if (auto* name = dynamic_cast<s3ThreeDName*>(item))
+            name->fit(font);
 }
 
 int s3QtChartControl::hitTest(const QPoint& pixel, int* series, int* point) const

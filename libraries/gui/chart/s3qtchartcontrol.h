@@ -83,6 +83,8 @@ private:
     // The 3D view: its title, graph and legends, made once and kept, so that
     // a change of the chart changes the graph and its labels stay.
     void makeThreeDPage();
+    // The graph of the chart's kind, made when it first shows, in front.
+    void showGraph(bool surface);
     void showThreeD();
     void fitThreeDFont();
     friend class s3ChartView;

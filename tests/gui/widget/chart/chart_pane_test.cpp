@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QOpenGLContext>
+#include <QPainter>
 #include <QPointer>
 #include <QProcess>
 #include <QStandardPaths>
@@ -39,6 +40,7 @@
 #include <QtDataVisualization/Q3DTheme>
 #include <QtDataVisualization/QBar3DSeries>
 #include <QtDataVisualization/QCategory3DAxis>
+#include <QtDataVisualization/QCustom3DLabel>
 
 #include <gtest/gtest.h>
 
@@ -279,6 +281,16 @@ protected:
             settle(kind);
         screenshot(frame, (name + QLatin1Char('-') + QString::fromStdString(lookName(GetParam())) + QStringLiteral(".png")).toLatin1());
     }
+    // The names the 3D bars show upright, of their categories or rows.
+    static QStringList threeDNames(QtDataVisualization::Q3DBars* bars, const char* kind)
+    {
+        QStringList names;
+        for (QtDataVisualization::QCustom3DItem* item : bars->customItems())
+            if (auto* label = qobject_cast<QtDataVisualization::QCustom3DLabel*>(item);
+                label && label->isVisible() && label->objectName() == QLatin1String(kind))
+                names << label->text();
+        return names;
+    }
     // What the chart draws, read back from its widgets: while the 3D view
     // shows, its graph's series with their colours and rows, its axes' labels,
     // grid and shadow, and the texts over and beside it; else the 2D chart's
@@ -296,8 +308,8 @@ protected:
                     out << QStringLiteral("bars %1 %2 rows %3")
                                .arg(series->name(), series->baseColor().name())
                                .arg(series->dataProxy()->rowCount());
-                out << QStringLiteral("rows ") + bars->rowAxis()->labels().join(QLatin1Char(','))
-                    << QStringLiteral("columns ") + bars->columnAxis()->labels().join(QLatin1Char(','))
+                out << QStringLiteral("rows ") + threeDNames(bars, "chart3DRowName").join(QLatin1Char(','))
+                    << QStringLiteral("columns ") + threeDNames(bars, "chart3DColumnName").join(QLatin1Char(','))
                     << QStringLiteral("grid %1 shadow %2").arg(bars->activeTheme()->isGridEnabled()).arg(bars->shadowQuality());
             }
             for (QLabel* label : page->findChildren<QLabel*>())
@@ -399,7 +411,7 @@ protected:
         if (page && page->isVisible()) {
             auto* bars = qobject_cast<QtDataVisualization::Q3DBars*>(graph());
             ASSERT_NE(bars, nullptr);
-            EXPECT_EQ(bars->columnAxis()->labels(), control->data().axisX.labels);
+            EXPECT_EQ(threeDNames(bars, "chart3DColumnName"), control->data().axisX.labels);
             EXPECT_GT(bars->activeTheme()->labelTextColor().alpha(), 0);
             const double letters = (0.05 + bars->activeTheme()->font().pointSizeF() / 500) * 0.26 * bars->height();
             EXPECT_GE(letters, 0.9 * windowLetters) << "the 3D labels' letters, " << letters << " px high";
@@ -871,8 +883,8 @@ TEST_P(ChartPane, TheDisplayOptionsAndBubbleSizesShowInThePicture)
 }
 
 // Where OpenGL renders, bars in 3D show the grid and the shadow as the clerk
-// sets them; values at the bars, bands and lying bars the 3D view cannot show,
-// so with any of them the bars take their 2D form.
+// sets them; bands and lying bars the 3D view cannot show, so with either the
+// bars take their 2D form (values at the bars are not offered in 3D).
 TEST_P(ChartPane, BarsIn3DShowTheOptionsTheClerkSets)
 {
     if (!openGl())
@@ -905,7 +917,7 @@ TEST_P(ChartPane, BarsIn3DShowTheOptionsTheClerkSets)
     {
         const char* name;
         int entry;
-    } twoD[] = {{"labels", 4681}, {"bands", 4683}};
+    } twoD[] = {{"bands", 4683}};
     for (const auto& option : twoD) {
         SCOPED_TRACE(option.name);
         choose(s3ChartCommand::Tools, option.entry);
@@ -924,6 +936,260 @@ TEST_P(ChartPane, BarsIn3DShowTheOptionsTheClerkSets)
     EXPECT_TRUE(viewport()->isVisible());
     // The OpenGL driver's blocks lose their names once it is unloaded at the
     // process's end: an instrumented run checks for leaks while it is loaded.
+    checkLeaksWhileTheEngineLives();
+}
+
+namespace {
+
+// The chart of an order's row as the server sends it, in either language.
+struct RowChartFile
+{
+    const char* language;
+    const char* file;
+    QStringList categories;
+};
+
+const RowChartFile kRowCharts[] = {
+    {"D",
+     "CHARTTYPE;BAR\nTITLECHART;Position 1: Schreibtisch Eiche\nTITLEY;EUR\nDECIMALSY;2\n3D;NO\n"
+     "MARKERX;Position 1;übrige Positionen\nSTARTVALUES;Betrag\nVALUE;120.00\nVALUE;830.50\n",
+     {QStringLiteral("Position 1"), QStringLiteral("übrige Positionen")}},
+    {"E",
+     "CHARTTYPE;BAR\nTITLECHART;Row 1: Oak desk\nTITLEY;EUR\nDECIMALSY;2\n3D;NO\n"
+     "MARKERX;Row 1;other rows\nSTARTVALUES;Amount\nVALUE;120.00\nVALUE;830.50\n",
+     {QStringLiteral("Row 1"), QStringLiteral("other rows")}},
+};
+
+// The rectangle a text's ink covers, drawn in a font.
+QRect inkOf(const QString& text, const QFont& font)
+{
+    const QFontMetrics metrics(font);
+    QImage image(metrics.horizontalAdvance(text) + 20, metrics.height() + 20, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    painter.drawText(10, 10 + metrics.ascent(), text);
+    painter.end();
+    QRect ink;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (QColor(image.pixel(x, y)).value() < 160)
+                ink |= QRect(x, y, 1, 1);
+    return ink;
+}
+
+// The rectangle where two pictures differ clearly.
+QRect differenceOf(const QImage& a, const QImage& b)
+{
+    QRect changed;
+    for (int y = 0; y < std::min(a.height(), b.height()); ++y)
+        for (int x = 0; x < std::min(a.width(), b.width()); ++x) {
+            const QColor p(a.pixel(x, y)), q(b.pixel(x, y));
+            if (std::abs(p.value() - q.value()) > 60)
+                changed |= QRect(x, y, 1, 1);
+        }
+    return changed;
+}
+
+} // namespace
+
+// Every label of an order row's chart shows whole and in letters as high as
+// the window's own, in both languages: flat as bars and as lines, and in 3D,
+// each with the legends off and on (the clerk's choices in the chart's menus).
+// Flat, every text the chart draws is whole (none ends in dots, none runs out
+// of the chart) and the categories' names show among them; in 3D each name of
+// a category stands whole inside the graph, upright and as high and wide as
+// the window's font draws it.
+TEST_P(ChartPane, EveryLabelOfTheRowChartShowsWholeInTheWindowsLetters)
+{
+    if (!openGl())
+        return;
+    using namespace QtDataVisualization;
+    const QFont windowFont = chart->font();
+    const double letters = QFontMetricsF(windowFont).capHeight();
+    const s3String languageBefore = s3CurrentLanguage();
+    // What the display shows of the 3D graph.
+    const auto graphPicture = [&](QWindow* g) {
+        const QRect area(g->mapToGlobal(QPoint(0, 0)), g->size());
+        return QGuiApplication::primaryScreen()->grabWindow(0, area.x(), area.y(), area.width(), area.height()).toImage();
+    };
+    enum Form { Bars3D,
+                Bars,
+                Lines };
+    for (const RowChartFile& row : kRowCharts) {
+        ASSERT_TRUE(s3SetLanguage(s3String(row.language), s3String()));
+        for (const Form form : {Bars3D, Bars, Lines}) {
+            for (const bool legends : {false, true}) {
+                const QString name = QStringLiteral("chart-row-%1-%2%3")
+                                         .arg(QLatin1String(row.language), form == Bars3D ? "3d" : form == Bars ? "bars"
+                                                                                                                : "lines",
+                                              legends ? "-legends" : "");
+                SCOPED_TRACE(name.toStdString());
+                newChart();
+                fill(row.file);
+                if (form == Bars3D)
+                    click(s3ChartCommand::ThreeDButton);
+                else if (form == Lines)
+                    choose(s3ChartCommand::Gallery, 4686);
+                if (legends) {
+                    choose(s3ChartCommand::Tools, 4679);
+                    choose(s3ChartCommand::Tools, 4680);
+                    ASSERT_TRUE(control->data().seriesLegendOn && control->data().pointLegend);
+                }
+                settle();
+                picture(name);
+                if (form != Bars3D) {
+                    ASSERT_EQ(graph(), nullptr);
+                    auto* view = control->widget()->findChild<QtCharts::QChartView*>();
+                    const QRectF shown = view->mapToScene(view->viewport()->rect()).boundingRect();
+                    QString all;
+                    for (QGraphicsItem* item : view->scene()->items()) {
+                        auto* text = dynamic_cast<QGraphicsTextItem*>(item);
+                        if (!text || !text->isVisible() || text->toPlainText().trimmed().isEmpty())
+                            continue;
+                        const QString plain = text->toPlainText().simplified();
+                        SCOPED_TRACE(plain.toStdString());
+                        EXPECT_FALSE(plain.contains(QLatin1String("...")) || plain.contains(QChar(0x2026))) << "cut short";
+                        EXPECT_TRUE(shown.contains(text->sceneBoundingRect())) << "runs out of the chart";
+                        EXPECT_GE(QFontMetricsF(text->font()).capHeight(), 0.95 * letters) << "in the window's letters";
+                        all += plain + QLatin1Char('|');
+                    }
+                    for (const QString& category : row.categories)
+                        EXPECT_TRUE(all.contains(category)) << category.toStdString() << " whole among: " << all.toStdString();
+                    continue;
+                }
+                auto* bars = qobject_cast<Q3DBars*>(graph());
+                ASSERT_NE(bars, nullptr) << "the bars stand in 3D";
+                QList<QCustom3DLabel*> names;
+                for (QCustom3DItem* item : bars->customItems())
+                    if (auto* label = qobject_cast<QCustom3DLabel*>(item); label && label->isVisible() && label->objectName() == QLatin1String("chart3DColumnName"))
+                        names << label;
+                QStringList texts;
+                for (QCustom3DLabel* label : names)
+                    texts << label->text();
+                ASSERT_EQ(texts, row.categories) << "the categories' names";
+                // Each name alone against the graph without them.
+                for (QCustom3DLabel* label : names)
+                    label->setVisible(false);
+                settle();
+                const QImage without = graphPicture(bars);
+                for (QCustom3DLabel* label : names) {
+                    SCOPED_TRACE(label->text().toStdString());
+                    label->setVisible(true);
+                    settle();
+                    const QRect ink = differenceOf(without, graphPicture(bars));
+                    label->setVisible(false);
+                    const QRect flat = inkOf(label->text(), windowFont);
+                    ASSERT_FALSE(ink.isEmpty()) << "the name shows";
+                    EXPECT_TRUE(QRect(QPoint(0, 0), without.size()).adjusted(1, 1, -1, -1).contains(ink))
+                        << "inside the graph: " << ink.x() << "," << ink.y() << " " << ink.width() << "x" << ink.height();
+                    EXPECT_GE(ink.height(), 0.9 * flat.height()) << "as high as the window's letters: " << ink.height() << " px, the window's " << flat.height();
+                    EXPECT_LE(ink.height(), 2.5 * flat.height()) << ink.height() << " px, the window's " << flat.height();
+                    const double shape = double(ink.width()) / ink.height(), wanted = double(flat.width()) / flat.height();
+                    EXPECT_NEAR(shape, wanted, 0.12 * wanted) << "upright and whole: " << ink.width() << "x" << ink.height() << ", the window's "
+                                                              << flat.width() << "x" << flat.height();
+                }
+                for (QCustom3DLabel* label : names)
+                    label->setVisible(true);
+            }
+        }
+    }
+    s3SetLanguage(languageBefore, s3String());
+    checkLeaksWhileTheEngineLives();
+}
+
+// The 3D view shows no values at its bars, so "Values at the points" is grey
+// while the bars stand in 3D, in the display menu and in the one the 3D
+// view's right click opens, and the bars stay in 3D. Flat, by the 3D button,
+// the entry is there, and chosen shows the values, with 3D grey then.
+TEST_P(ChartPane, ValuesAtThePointsAreGreyWhileTheBarsStandIn3D)
+{
+    if (!openGl())
+        return;
+    const auto valuesEntry = [](QMenu* menu) -> QAction* {
+        for (QAction* a : menu ? menu->actions() : QList<QAction*>())
+            if (a->text() == s3GetMessageText(4681))
+                return a;
+        return nullptr;
+    };
+    fill((QByteArray(kBars) + "OPTIONS\n3D;YES\n").constData());
+    settle();
+    QWindow* g = graph();
+    ASSERT_NE(g, nullptr) << "the bars stand in 3D";
+
+    click(s3ChartCommand::Tools);
+    QMenu* menu = control->openMenu();
+    ASSERT_NE(menu, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+    QAction* values = valuesEntry(menu);
+    ASSERT_NE(values, nullptr);
+    EXPECT_FALSE(values->isEnabled()) << "grey in the display menu";
+    // A click on the grey entry changes nothing.
+    QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, menu->actionGeometry(values).center());
+    QCoreApplication::processEvents();
+    if (control->openMenu())
+        control->openMenu()->close();
+    EXPECT_FALSE(control->data().pointLabels);
+    EXPECT_NE(graph(), nullptr) << "the bars still stand in 3D";
+
+    // From the 3D view's right click.
+    ASSERT_NE(g = graph(), nullptr);
+    ASSERT_TRUE(waitFor([&] { return g->isExposed(); }));
+    QTest::mouseClick(g, Qt::RightButton, Qt::NoModifier, QPoint(60, 50));
+    QCoreApplication::sendPostedEvents();
+    QMenu* context = control->openMenu();
+    ASSERT_NE(context, nullptr);
+    pick(context, 4675); // the display menu
+    menu = menuAfter(context);
+    ASSERT_NE(menu, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+    ASSERT_NE(values = valuesEntry(menu), nullptr);
+    EXPECT_FALSE(values->isEnabled()) << "grey in the menu of the 3D view";
+    menu->close();
+
+    // Flat by the 3D button, the values are offered and show.
+    click(s3ChartCommand::ThreeDButton);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(graph(), nullptr);
+    choose(s3ChartCommand::Tools, 4681);
+    EXPECT_TRUE(control->data().pointLabels);
+    EXPECT_TRUE(drawn().join(QLatin1Char('\n')).contains(QLatin1String("values 1"))) << drawn().join(QLatin1Char('\n')).toStdString();
+    EXPECT_FALSE(button(s3ChartCommand::ThreeDButton)->isEnabled()) << "3D is grey while the values show";
+    picture(QStringLiteral("chart-bar-values-flat"));
+    checkLeaksWhileTheEngineLives();
+}
+
+// A pane makes the 3D graph of the kind it shows and no other: each graph
+// holds an OpenGL context, and the software driver keeps the memory of one
+// that never drew after its pane goes. Three panes of 3D bars, one after the
+// other, each with its bars' graph alone, and none left once they are closed.
+TEST_P(ChartPane, APaneOf3DBarsMakesNoOtherGraphAndLeavesNoneWhenItCloses)
+{
+    if (!openGl())
+        return;
+    // The 3D graphs there are, by their kind.
+    const auto graphs = [] {
+        QStringList kinds;
+        for (QWindow* w : QGuiApplication::allWindows())
+            if (w->inherits("QtDataVisualization::QAbstract3DGraph"))
+                kinds << QString::fromLatin1(w->metaObject()->className());
+        kinds.sort();
+        return kinds;
+    };
+    for (int pane = 1; pane <= 3; ++pane) {
+        SCOPED_TRACE(pane);
+        newChart();
+        fill((QByteArray(kBars) + "3D;YES\n").constData());
+        settle();
+        ASSERT_NE(graph(), nullptr) << "the bars stand in 3D";
+        EXPECT_EQ(graphs(), QStringList{QStringLiteral("QtDataVisualization::Q3DBars")}) << "no surface graph beside the bars";
+        delete chart;
+        chart = nullptr;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(graphs(), QStringList()) << "the graph goes with its pane";
+    }
+    newChart();
     checkLeaksWhileTheEngineLives();
 }
 
@@ -1176,7 +1442,7 @@ TEST_P(ChartPane, EachChoiceOfItsMenusChangesWhatTheChartShowsAndItsLabelsStay)
         {"clusters", Button, Cluster, 0, false, true},
         {"series-legend", Menu, Tools, 4679, true, true},
         {"point-legend", Menu, Tools, 4680, true, true},
-        {"values", Menu, Tools, 4681, true, true},
+        {"values", Menu, Tools, 4681, true, false},
         {"grid-lines", Menu, Tools, 4682, true, true},
         {"bands", Menu, Tools, 4683, true, true},
         {"shadow", Menu, Tools, 4684, true, true},
