@@ -165,7 +165,7 @@ TEST_F(s3ErrorReportDeathTest, FailedAssertionWritesBothFallbackFilesAndExitsMin
     EXPECT_TRUE(text.contains("RIP=")) << text.toStdString();
 #endif
     EXPECT_FALSE(text.contains("Geheim123"));
-    EXPECT_TRUE(text.contains("-password=*** --otp ***"));
+    EXPECT_TRUE(text.contains("-password=******** --otp ********"));
 }
 
 TEST_F(s3ErrorReportDeathTest, SignalsAndTerminateGoThroughTheFatalPath)
