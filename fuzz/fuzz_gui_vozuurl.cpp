@@ -6,7 +6,9 @@
 // the reference) gave, on texts short enough for its quadratic time (at 3.8 KB
 // of pairs it took 13 s under the sanitizers: corpus "slow-reference-pairs").
 // A taken link holds no control character in any value, whatever its scheme;
-// guilaunch's unjudged reading names what the judged one names.
+// guilaunch's unjudged reading names what the judged one names. The masker
+// hides, whole, the password the reader reads; a page's link runs no text
+// with a control character either.
 // Run with -max_len=20000 or more, so that addresses reach beyond the bound.
 #include "commands/s3browserurlhandler.h"
 #include "commands/s3vozuurlparser.h"
@@ -25,7 +27,20 @@ namespace {
 
 int lastPairStart(const QString& text, QChar separator)
 {
-    static const QString keys = QStringLiteral("(DDESERVER|DDE|CLIENT|CMD|PATH2EXE|PASSWORD|DEBUG)=");
+    // A key's letters may be percent-encoded, as an address reader decodes them.
+    static const QString keys = [] {
+        QStringList names;
+        for (const char* name : {"DDESERVER", "DDE", "CLIENT", "CMD", "PATH2EXE", "PASSWORD", "DEBUG"}) {
+            QString pattern;
+            for (const char* c = name; *c; ++c)
+                pattern += QStringLiteral("(?:%1|%%2|%%3)")
+                               .arg(QLatin1Char(*c))
+                               .arg(int(*c), 2, 16)
+                               .arg(int(QChar(QLatin1Char(*c)).toLower().unicode()), 2, 16);
+            names << pattern;
+        }
+        return QStringLiteral("(") + names.join(QLatin1Char('|')) + QStringLiteral(")=");
+    }();
     static const QRegularExpression amp(QStringLiteral("&") + keys, QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression question(QStringLiteral("\\?") + keys, QRegularExpression::CaseInsensitiveOption);
     const QRegularExpression& re = separator == QLatin1Char('&') ? amp : question;
@@ -84,6 +99,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::abort();
     if (!ok && error == s3VozuUrlParser::controlCharacterText() && !holdsControl(keys))
         std::abort();
+    // The masker reads the pairs as the reader does: the password it reads
+    // shows as the mask, whole, in the masked text.
+    if (!keys.password.isEmpty() && s3VozuUrlParser::keysOf(s3MaskLinkPasswords(url)).password != s3String(s3SecretMask))
+        std::abort();
     // As a command text: a vozuurl address reads as above, the launcher's
     // schemes give one command and nothing else; a taken one holds no control character.
     s3VozuUrlData link;
@@ -107,8 +126,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::abort();
     if (url.size() <= 512 && !(s3VozuUrlParser::splitUrl(url) == referenceSplit(url)))
         std::abort();
+    // A page's link is judged as the link reader judges: a command it runs
+    // holds no control character.
     s3BrowserProtocolHandler protocol;
-    if (protocol.getAction(url, s3String("p"), type, parameter, error) > 5)
+    const int pageResult = protocol.getAction(url, s3String("p"), type, parameter, error);
+    if (pageResult > 5 || (pageResult == s3BrowserURLHandler::Run && s3HasControlCharacter(parameter)))
         std::abort();
     return 0;
 }

@@ -35,6 +35,10 @@ QString commandFileProblem(const QString& path)
     return inputFileReadable(path) ? QString() : QStringLiteral("Can't read file");
 }
 
+// A name or text as a box or the log shows it: a control character a link
+// put there is named ("U+000A"), not acted on.
+QString shown(const QString& text) { return s3VisibleControlCharacters(text); }
+
 } // namespace
 
 GuilaunchCommandLineParser::GuilaunchCommandLineParser()
@@ -190,19 +194,19 @@ int passCommand(const GuilaunchSettings& settings, s3String& errorText)
             if (!dde.checkClient(serverClient)) {
                 errorText = QStringLiteral("Client mismatch with DDE-Server \"%1\".\n\nDDE-Server expected client "
                                            "\"%2\", but client is \"%3\".")
-                                .arg(settings.ddeserver, serverClient, settings.client);
+                                .arg(shown(settings.ddeserver), shown(serverClient), shown(settings.client));
                 return ExitClientMismatch;
             }
             if (dde.executeCommand(settings.cmd))
                 return ExitPassed;
             errorText = QStringLiteral("Couldn't execute command \"%1\" on DDE-Server \"%2\".")
-                            .arg(s3MaskLinkPasswords(settings.cmd), settings.ddeserver);
+                            .arg(shown(s3MaskLinkPasswords(settings.cmd)), shown(settings.ddeserver));
             return ExitExecuteFailed;
         }
         if (!settings.path2exe.isEmpty())
             return startClient(settings, errorText);
         errorText = QStringLiteral("Can't communicate with DDE-Server \"%1\".\n\nDDE-Server is not running.")
-                        .arg(settings.ddeserver);
+                        .arg(shown(settings.ddeserver));
         // DDE may be off for this user altogether: which folder keeps it off, and why.
         const winvyx::PrivateFolderProblem problem = winvyx::privateRuntimeFolderProblem(QStringLiteral("dde"));
         if (!problem.isNone())
@@ -228,20 +232,20 @@ int startClient(const GuilaunchSettings& settings, s3String& errorText)
     if (program.isEmpty()) {
         errorText = QStringLiteral("Can't communicate with DDE-Server \"%1\".\n\nManual start of Vozu ERP GUI failed: "
                                    "No Vozu ERP GUI found in directory %2.")
-                        .arg(settings.ddeserver, folder);
+                        .arg(shown(settings.ddeserver), folder);
         return ExitNoGuiFound;
     }
     QStringList arguments{QStringLiteral("-command"), settings.cmd};
     if (!settings.password.isEmpty())
         arguments << QStringLiteral("-password") << settings.password;
-    const QString shown = maskedArguments(arguments, settings.password).join(QLatin1Char(' '));
+    const QString shownArguments = maskedArguments(arguments, settings.password).join(QLatin1Char(' '));
     if (!QProcess::startDetached(program, arguments, folder)) {
         errorText = QStringLiteral("Can't communicate with DDE-Server \"%1\".\n\nManual start of Vozu ERP GUI failed: "
                                    "Could't execute command: %2 %3")
-                        .arg(settings.ddeserver, program, shown);
+                        .arg(shown(settings.ddeserver), program, shownArguments);
         return ExitGuiNotStarted;
     }
-    logDebug() << QStringLiteral("Started GUI: %1 %2").arg(program, shown);
+    logDebug() << QStringLiteral("Started GUI: %1 %2").arg(program, shownArguments);
     return ExitPassed;
 }
 
@@ -255,7 +259,7 @@ QStringList maskedArguments(const QStringList& arguments, const s3String& passwo
     for (int i = 0; i < arguments.size(); ++i) {
         const QString& argument = arguments.at(i);
         if (nextIsPassword) {
-            out << QStringLiteral("****");
+            out << QLatin1String(s3SecretMask);
             nextIsPassword = false;
             continue;
         }
@@ -267,10 +271,10 @@ QStringList maskedArguments(const QStringList& arguments, const s3String& passwo
         if (i > 0 && !argument.startsWith(QLatin1Char('-')))
             ++positional;
         if (positional == 5 && !password.isEmpty() && argument == password) {
-            out << QStringLiteral("****");
+            out << QLatin1String(s3SecretMask);
             continue;
         }
-        out << s3MaskLinkPasswords(argument);
+        out << shown(s3MaskLinkPasswords(argument));
     }
     return out;
 }

@@ -83,7 +83,7 @@ bool GuilaunchDdeClient::serverInfo(s3String& info)
 {
     const bool found = m_core.idInst() != 0 && GetDdeServerList(m_ddeserver, "system", info);
     logDebug() << QStringLiteral("Getting DDE Server Info - DDDEServer: %1, Action: %2, Info: %3")
-                      .arg(m_ddeserver, QStringLiteral("system"), info);
+                      .arg(s3VisibleControlCharacters(m_ddeserver), QStringLiteral("system"), s3VisibleControlCharacters(info));
     return found;
 }
 
@@ -98,13 +98,14 @@ bool GuilaunchDdeClient::checkClient(s3String& serverClient)
 s3String GuilaunchDdeClient::requestItem(const s3String& item)
 {
     logDebug() << QStringLiteral("Sending DDE Server Request - DDDEServer: %1, Action: %2, Request: %3")
-                      .arg(m_ddeserver, QStringLiteral("system"), item);
+                      .arg(s3VisibleControlCharacters(m_ddeserver), QStringLiteral("system"), item);
     return ddeRequest(m_ddeserver, "system", item);
 }
 
 bool GuilaunchDdeClient::executeCommand(const s3String& command)
 {
     logDebug() << QStringLiteral("Executing DDE Server Command - DDDEServer: %1, Action: %2, Command: %3")
-                      .arg(m_ddeserver, QStringLiteral("command"), s3MaskLinkPasswords(command));
+                      .arg(s3VisibleControlCharacters(m_ddeserver), QStringLiteral("command"),
+                           s3VisibleControlCharacters(s3MaskLinkPasswords(command)));
     return ddeExecute(m_ddeserver, "command", command);
 }

@@ -81,14 +81,36 @@ TEST(CommandText, ControlCharactersAndLinkPasswords)
         const char* text;
         const char* shown;
     } links[] = {
-        {"vozuurl:KUNDE?PASSWORD=geheim", "vozuurl:KUNDE?PASSWORD=****"},
-        {"vozuurl:KUNDE?dde=X&password=geheim&client=100", "vozuurl:KUNDE?dde=X&password=****&client=100"},
-        {"vozuurl:?Password=a&PASSWORD=b", "vozuurl:?Password=****&PASSWORD=****"},
-        {"vozuurl:KUNDE?CLIENT=100&PaSsWoRd=", "vozuurl:KUNDE?CLIENT=100&PaSsWoRd=****"},
+        {"vozuurl:KUNDE?PASSWORD=geheim", "vozuurl:KUNDE?PASSWORD=********"},
+        {"vozuurl:KUNDE?dde=X&password=geheim&client=100", "vozuurl:KUNDE?dde=X&password=********&client=100"},
+        {"vozuurl:?Password=a&PASSWORD=b", "vozuurl:?Password=********&PASSWORD=********"},
+        {"vozuurl:KUNDE?CLIENT=100&PaSsWoRd=", "vozuurl:KUNDE?CLIENT=100&PaSsWoRd=********"},
         // Only a pair of a link: the word elsewhere stays.
         {"PASSWORD=geheim", "PASSWORD=geheim"},
         {"vozuurl:KUNDE PASSWORD=x", "vozuurl:KUNDE PASSWORD=x"},
+        // The value reaches to the next pair, as the link reader reads it: an
+        // "&" that starts no pair is part of it, encoded or not.
+        {"vozuurl:KUNDE?PASSWORD=ab&cd&CLIENT=100", "vozuurl:KUNDE?PASSWORD=********&CLIENT=100"},
+        {"vozuurl:KUNDE?PASSWORD=ab&cd", "vozuurl:KUNDE?PASSWORD=********"},
+        {"vozuurl:KUNDE?PASSWORD=ab%26cd&DEBUG=1", "vozuurl:KUNDE?PASSWORD=********&DEBUG=1"},
+        {"\"vozuurl:KUNDE?DDE=X&PASSWORD=ab&x=1&y&Cmd=A\"", "\"vozuurl:KUNDE?DDE=X&PASSWORD=********&Cmd=A\""},
+        // A key in percent-encoded letters is the key the reader decodes.
+        {"vozuurl:KUNDE?%50ASSWORD=ab&cd", "vozuurl:KUNDE?%50ASSWORD=********"},
+        {"vozuurl:KUNDE?CLIENT=1&pass%77ord=ab&%43LIENT=2", "vozuurl:KUNDE?CLIENT=1&pass%77ord=********&%43LIENT=2"},
+        // Only the last "?" before the first "&" pair starts one; an earlier one is the command's.
+        {"vozuurl:A?PASSWORD=x?DDE=y", "vozuurl:A?PASSWORD=x?DDE=y"},
+        {"vozuurl:A?DDE=y?PASSWORD=x&DEBUG", "vozuurl:A?DDE=y?PASSWORD=********"},
     };
     for (const auto& l : links)
         EXPECT_EQ(s3MaskLinkPasswords(s3String(l.text)), s3String(l.shown)) << l.text;
+}
+
+// A control character that a box or a log would act on is named instead.
+TEST(CommandText, ControlCharactersShowVisibly)
+{
+    EXPECT_EQ(s3VisibleControlCharacters(QString::fromUtf8("vozu\nVYX\t_1") + QChar(0) + QChar(0x7f) + QChar(0x1f) +
+                                         QString::fromUtf8("\xc2\xa0\xc3\xa4")),
+              s3String(QString::fromUtf8("vozuU+000AVYXU+0009_1U+0000U+007FU+001F\xc2\xa0\xc3\xa4")));
+    EXPECT_EQ(s3VisibleControlCharacters(QStringLiteral("vozu-VYX_100")), s3String("vozu-VYX_100"));
+    EXPECT_EQ(QString(QLatin1String(s3SecretMask)), QStringLiteral("********"));
 }

@@ -165,7 +165,7 @@ TEST_F(s3ErrorReportDeathTest, FailedAssertionWritesBothFallbackFilesAndExitsMin
     EXPECT_TRUE(text.contains("RIP=")) << text.toStdString();
 #endif
     EXPECT_FALSE(text.contains("Geheim123"));
-    EXPECT_TRUE(text.contains("-password=*** --otp ***"));
+    EXPECT_TRUE(text.contains("-password=******** --otp ********"));
 }
 
 TEST_F(s3ErrorReportDeathTest, SignalsAndTerminateGoThroughTheFatalPath)
@@ -305,8 +305,9 @@ TEST(s3ErrorReportTest, SecretArgumentsAreMasked)
 {
     const QStringList masked = s3MaskedArguments(
         {"winvyx", "-user", "anna", "-password", "pw1", "--accessToken=t0k", "-otp=123456", "-ini=a.ini"});
-    EXPECT_EQ(masked, QStringList({"winvyx", "-user", "anna", "-password", "***", "--accessToken=***",
-                                   "-otp=***", "-ini=a.ini"}));
+    // The one mask every trace and report shows.
+    EXPECT_EQ(masked, QStringList({"winvyx", "-user", "anna", "-password", "********", "--accessToken=********",
+                                   "-otp=********", "-ini=a.ini"}));
 }
 
 TEST_F(s3ErrorReportDeathTest, TheReportAppearsWhateverLockTheFailingProcessHolds)

@@ -7,6 +7,8 @@
 
 #include <QFileDevice>
 
+#include <algorithm>
+
 #if defined(GUILAUNCH_PATH) && defined(GUILAUNCHPEER_PATH)
 
 namespace {
@@ -115,6 +117,15 @@ TEST_P(Guilaunch, PassesTheCommandOrReportsWhy)
     } else {
         EXPECT_FALSE(QFile::exists(dir.filePath("started.txt")));
     }
+    // A box and the log name control characters: none but the line ends shows raw.
+    const auto raw = [](const QString& text) {
+        return std::any_of(text.begin(), text.end(), [](QChar ch) {
+            return (ch.unicode() < 0x20 && ch != QLatin1Char('\n') && ch != QLatin1Char('\r')) || ch.unicode() == 0x7f;
+        });
+    };
+    for (const QJsonObject& box : run.boxes)
+        EXPECT_FALSE(raw(box["text"].toString())) << box["text"].toString().toStdString();
+    EXPECT_FALSE(raw(QString::fromUtf8(readTestFile(dir.filePath("bin/guilaunch.log")))));
     // The password never reaches the log or a box.
     EXPECT_FALSE(readTestFile(dir.filePath("bin/guilaunch.log")).contains("secret"));
     for (const QJsonObject& box : run.boxes)
@@ -144,6 +155,9 @@ INSTANTIATE_TEST_SUITE_P(
         LaunchCase{"LinkCannotStartProgramsTheClientJudgesIt", {"-", "vozu-VYX"}, {"vyx:%25calc"}, "", 0, {"vyx:%25calc"}, "", ""},
         LaunchCase{"LinkWithControlBytesGoesOverUncut", {"-", "vozu-VYX"}, {"VYX:%22%25calc%22%00junk"}, "", 0, {"VYX:%22%25calc%22%00junk"}, "", ""},
         LaunchCase{"LinkCannotReachDiagnosticsOfAStartedClientWhichGetsItWhole", {}, {"vyx:%20JetztDiagnosemeldungAusgeben", "100", "", "GUIDIR", "secret"}, "", 0, {}, "", "GUIDIR/vozugui.exe -command vyx:%20JetztDiagnosemeldungAusgeben -password secret"},
+        // A control character in the names a link gives shows visibly in the box and the log.
+        LaunchCase{"ControlCharactersOfTheLinksServiceAreNamed", {}, {"-d", "vozuurl:Hello?DDE=vozu%0AVYX&CLIENT=1%7F%00"}, "", 3, {}, "Can't communicate with DDE-Server \"vozuU+000AVYX_1U+007FU+0000\".\n\nDDE-Server is not running.", ""},
+        LaunchCase{"RawControlBytesOfTheLinkAreNamed", {}, {"-d", "vozuurl:Hello\x1b[2J?DDE=vo\x01zu&CLIENT=\t1"}, "", 3, {}, "Can't communicate with DDE-Server \"voU+0001zu_U+00091\".\n\nDDE-Server is not running.\n\nProgram call:\n", ""},
         LaunchCase{"LinkCannotOpenTheTestConsoleTheClientJudgesIt", {"-", "vozu-VYX"}, {"vozuurl:?CMD=testausgabezeigen"}, "", 0, {"vozuurl:?CMD=testausgabezeigen"}, "", ""}),
     [](const ::testing::TestParamInfo<LaunchCase>& info) { return std::string(info.param.name); });
 

@@ -1,4 +1,5 @@
 #include "s3mainarguments.h"
+#include <core/s3commandtext.h>
 
 #include <QChar>
 #include <QFileInfo>
@@ -126,7 +127,7 @@ void s3HideSecretArguments(int argc, char** argv, char** envp)
 {
     // The words as the process list shows them: every password value as the
     // fixed mask the trace shows, so that nothing tells its length.
-    static const char mask[] = "********";
+    const char* const mask = s3SecretMask;
     QByteArray shown;
     bool secret = false;
     for (int i = 0; i < argc; ++i) {

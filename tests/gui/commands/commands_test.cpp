@@ -9,6 +9,7 @@
 #include "commands/s3vozuurlparser.h"
 
 #include <core/s3commandhistory.h>
+#include <core/s3commandtext.h>
 #include <core/s3session.h>
 #include <core/s3testausproxy.h>
 #include <core/s3testflagset.h>
@@ -225,6 +226,26 @@ TEST(VozuUrlParser, RefusesAddressesBeyondTheBoundAndSplitsLongOnesInOnePass)
     const s3VozuUrlData split = s3VozuUrlParser::splitUrl(s3String(QString(16384, QLatin1Char('&')) + QStringLiteral("&dde=D&cmd=C")));
     EXPECT_EQ(split.ddeServer, s3String("D"));
     EXPECT_EQ(split.cmd, s3String(QString(16384, QLatin1Char('&'))));
+}
+
+// The masker reads a link's pairs as the link reader does: what the reader
+// takes as the password is what a trace shows masked, whole, and nothing else
+// of the link changes. The masker once stopped at the first "&".
+TEST(VozuUrlParser, ThePasswordItReadsIsThePasswordTheMaskerHides)
+{
+    for (const char* link : {"vozuurl:KUNDE?PASSWORD=ab&cd&CLIENT=100", "vozuurl:KUNDE?DDE=X&PASSWORD=se%26cr&et&DEBUG=1",
+                             "vozuurl:KUNDE?%50ASSWORD=ab&cd", "VOZUURL:A?DDE=y?PASSWORD=x&DEBUG",
+                             "vozuurl:K?CMD=A&password=a b\"c&%43LIENT=1&PASSWORD=second&x"}) {
+        SCOPED_TRACE(link);
+        const s3VozuUrlData read = s3VozuUrlParser::keysOf(s3String(link));
+        ASSERT_FALSE(read.password.isEmpty());
+        const s3String masked = s3MaskLinkPasswords(s3String(link));
+        EXPECT_FALSE(masked.contains(read.password)) << masked.toStdString();
+        s3VozuUrlData shown = s3VozuUrlParser::keysOf(masked);
+        EXPECT_EQ(shown.password, s3String(s3SecretMask)) << masked.toStdString();
+        shown.password = read.password;
+        EXPECT_TRUE(shown == read) << masked.toStdString();
+    }
 }
 
 // Links: the first handler that knows the address decides; a link meant for

@@ -7,6 +7,8 @@
 #include "dde/s3cmdpipe.h"
 #include "widget/s3servicefunctions.h"
 
+#include <core/s3commandtext.h>
+
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <sys/wait.h>
@@ -209,6 +211,36 @@ TEST_P(CommandPipeTest, ALinkWrittenIntoThePipeIsRefusedAsALink)
         ::close(writer);
     }
     EXPECT_FALSE(QFile::exists(made));
+}
+
+// The pipe's trace (flag 238) wrote each line as it came, a link's password
+// included, and so did the refusal of a line with a control character, which
+// is written whatever the flags. Both show the password as the one mask,
+// whole, as the link reader reads the pairs; the link's command still runs.
+TEST_P(CommandPipeTest, APasswordInAPipeMessageReachesNoTrace)
+{
+    ASSERT_NE(logIn(), nullptr) << overviewTrace().toStdString();
+    s3CmdPipe* pipe = s3TheCmdPipe();
+    ASSERT_TRUE(waitFor([&] { return pipe->isReady(); }));
+    glob::testFlags()->insert(111);
+    const QByteArray lines[] = {"vozuurl:ARTIKEL?PASSWORD=Pw1x&Qz9y&DEBUG=1",
+                                "vozuurl:ARTIKEL?DDE=X&%50ASSWORD=Pw1x%26Qz9y\nVOZUURL:ARTIKEL?Password=Pw1x&Qz9y\x01"};
+    for (const QByteArray& line : lines) {
+        SCOPED_TRACE(line.constData());
+        overviewTrace().clear();
+        const int writer = connectWriter(pipe->socketPath());
+        ASSERT_GE(writer, 0);
+        ASSERT_EQ(::send(writer, line.constData(), size_t(line.size()), 0), line.size());
+        EXPECT_TRUE(waitFor([&] { return overviewTrace().contains(QLatin1String("ARTIKEL")) && ranCommands().size() == 1; }))
+            << overviewTrace().toStdString();
+        ::close(writer);
+        EXPECT_TRUE(overviewTrace().contains(QStringLiteral("ASSWORD=") + QLatin1String(s3SecretMask))) << overviewTrace().toStdString();
+        for (const char* secret : {"Pw1x", "Qz9y"})
+            EXPECT_FALSE(overviewTrace().contains(QLatin1String(secret))) << secret << "\n"
+                                                                          << overviewTrace().toStdString();
+    }
+    EXPECT_TRUE(overviewTrace().contains(QLatin1String("line refused: control characters"))) << overviewTrace().toStdString();
+    glob::testFlags()->remove(111);
 }
 
 INSTANTIATE_TEST_SUITE_P(Looks, CommandPipeTest, ::testing::Values(true),

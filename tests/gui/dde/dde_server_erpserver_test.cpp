@@ -15,14 +15,19 @@
 #include <platform/localpeer.h>
 
 #include <core/s3commandhistory.h>
+#include <core/s3commandtext.h>
 #include <core/s3messagedictionary.h>
 #include <core/s3user.h>
 
 #include <QDir>
+#include <QFileInfo>
 #include <QProcess>
+#include <QTcpServer>
 #include <QUrl>
 
+#include <atomic>
 #include <csignal>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -484,6 +489,54 @@ TEST_P(GuilaunchLinkTest, ALinkWithAControlByteIsRefusedByTheClientAndRunsNothin
         EXPECT_FALSE(QFile::exists(QStringLiteral("%1-%2").arg(made).arg(i))) << i;
 }
 
+// guilaunch hands a link over whole, its password included. The DDE server's
+// trace (flag 111) and the pipe's (flag 238) wrote the received text as it
+// came; a password with an "&" inside was masked only up to it. Every trace
+// and guilaunch's log show the password as the one mask, whole, read as the
+// link reader reads the pairs; the link's command still runs.
+TEST_P(GuilaunchLinkTest, ALinksPasswordReachesNoTraceWhateverItHolds)
+{
+    ASSERT_TRUE(logInAndServe()) << overviewTrace().toStdString();
+    glob::testFlags()->insert(111);
+    glob::testFlags()->insert(238);
+    const struct
+    {
+        QString link;
+        const char* command;
+    } links[] = {
+        {QStringLiteral("vozuurl:ARTIKEL?PASSWORD=Pw1x&Qz9y&DEBUG=1"), "ARTIKEL"},
+        {QStringLiteral("vozuurl:KUNDE?DDE=VYXDEMO&%50ASSWORD=Pw1x%26Qz9y&DEBUG=1"), "KUNDE"},
+        {QStringLiteral("VOZUURL:AUFTRAG?password=Pw1x%20Qz9y&Qz9y&debug=1"), "AUFTRAG"},
+        {quoted(QStringLiteral("vozuurl:ARTIKEL?DEBUG=1&Password=Pw1x&Qz9y")), "ARTIKEL"},
+    };
+    const QString log = QFileInfo(m_guilaunch).dir().filePath(QStringLiteral("guilaunch.log"));
+    const bool saving = s3User::instance()->isSaving();
+    if (!saving)
+        s3User::instance()->startSaving();
+    for (const auto& l : links) {
+        SCOPED_TRACE(l.link.toStdString());
+        overviewTrace().clear();
+        QFile::remove(log);
+        // A command of its own, so that the wait sees this link's.
+        s3CommandHistory::instance()->prepend(s3String("-"), s3String(), false);
+        EXPECT_EQ(launch({QStringLiteral("-d"), l.link}), 0);
+        EXPECT_TRUE(waitFor([&] { return s3CommandHistory::instance()->size().first == s3String(l.command); }))
+            << overviewTrace().toStdString();
+        EXPECT_TRUE(overviewTrace().contains(QLatin1String("DDETopic COMMAND execute '"))) << overviewTrace().toStdString();
+        EXPECT_TRUE(overviewTrace().contains(QStringLiteral("ASSWORD=") + QLatin1String(s3SecretMask), Qt::CaseInsensitive))
+            << overviewTrace().toStdString();
+        QFile file(log);
+        const QString logged = file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+        EXPECT_TRUE(logged.contains(QStringLiteral("ASSWORD=") + QLatin1String(s3SecretMask), Qt::CaseInsensitive)) << logged.toStdString();
+        for (const QString& text : {overviewTrace(), logged})
+            for (const char* secret : {"Pw1x", "Qz9y"})
+                EXPECT_FALSE(text.contains(QLatin1String(secret))) << secret << "\n"
+                                                                   << text.toStdString();
+    }
+    if (!saving)
+        s3User::instance()->endSaving();
+}
+
 // With no client running, guilaunch starts the client program with the link
 // as its "-command"; the started client reads it as a link after its login
 // and refuses it as the running one does. A link given so by hand, of the
@@ -688,6 +741,75 @@ TEST_P(DdeServerTest, IdleConversationsNeverKeepOutACallerAndEndAfterTheirTime)
     DdeSetServedIdleTimeout(0);
     EXPECT_EQ(ask({name1, QStringLiteral("SYSTEM"), QStringLiteral("request"), QStringLiteral("CLIENT")}),
               QStringLiteral("answer:") + glob::session()->clientName());
+}
+
+// A program of the user's asked for the one-time password while the ERP
+// server did not answer (the client holds such a request), then sent pokes of
+// the largest size as fast as it could: every frame was read and queued, and
+// the client grew by gigabytes. What one conversation holds queued is bounded
+// (DdeMaxQueuedBytes); past it the conversation ends with its reason in the
+// trace, and the client answers on.
+TEST_P(DdeServerTest, AFloodBehindAHeldRequestEndsItsConversationAtTheQueueBound)
+{
+    ASSERT_TRUE(logInAndServe()) << overviewTrace().toStdString();
+    const QString name1 = glob::session()->ddeServerName();
+    const QString socket = DdeWirePeer::socketOf(name1);
+    ASSERT_FALSE(socket.isEmpty());
+    // The next connections go to a server that takes them and never answers.
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost, 0));
+    const int port = glob::session()->portNr();
+    glob::session()->setPortNr(silent.serverPort());
+    s3CommHandlerSocketThread::setSetUpTimeoutMs(60000);
+    glob::testFlags()->insert(111);
+    DdeTakeQueuedBytesPeak();
+
+    DdeWirePeer peer(socket);
+    ASSERT_TRUE(peer.open(QStringLiteral("SYSTEM")));
+    ddewire::Frame request;
+    request.kind = ddewire::Kind::Transaction;
+    request.id = 1;
+    request.type = XTYP_REQUEST;
+    request.format = CF_UNICODETEXT;
+    request.item = QStringLiteral("ONETIMEPASSWD");
+    ASSERT_TRUE(peer.send(ddewire::encode(request)));
+    ASSERT_TRUE(waitFor([&] { return overviewTrace().contains(QLatin1String("return CBR_BLOCK")); }))
+        << overviewTrace().toStdString();
+    // Three times the bound in pokes, sent from a thread of their own: the
+    // client reads them in this one.
+    ddewire::Frame poke;
+    poke.kind = ddewire::Kind::Transaction;
+    poke.type = XTYP_POKE;
+    poke.format = CF_TEXT;
+    poke.item = QStringLiteral("x");
+    poke.hasData = true;
+    poke.data = QByteArray(int(ddewire::maxPayload) - 4096, 'p');
+    const int pokes = int(3 * DdeMaxQueuedBytes / poke.data.size());
+    std::atomic<int> sent{0};
+    std::thread flood([&] {
+        ddewire::Frame frame = poke;
+        for (int i = 0; i < pokes; ++i) {
+            frame.id = quint32(2 + i);
+            if (!peer.send(ddewire::encode(frame)))
+                break;
+            ++sent;
+        }
+    });
+    const bool ended = waitFor([&] { return peer.closedByServer(); }, 60000);
+    flood.join();
+    EXPECT_TRUE(ended) << sent.load() << " of " << pokes << " pokes sent";
+    const qint64 peak = DdeTakeQueuedBytesPeak();
+    EXPECT_LE(peak, DdeMaxQueuedBytes);
+    EXPECT_GT(peak, DdeMaxQueuedBytes - 2 * qint64(ddewire::maxPayload)) << "the flood reached the bound";
+    EXPECT_LT(sent.load(), pokes);
+    EXPECT_TRUE(waitFor([&] {
+        return overviewTrace().contains(QStringLiteral("ended: its peer sent on past %1 bytes queued").arg(DdeMaxQueuedBytes));
+    })) << overviewTrace().right(3000).toStdString();
+    EXPECT_EQ(ask({name1, QStringLiteral("SYSTEM"), QStringLiteral("request"), QStringLiteral("CLIENT")}),
+              QStringLiteral("answer:") + glob::session()->clientName())
+        << "the client answers on";
+    glob::session()->setPortNr(port);
+    s3CommHandlerSocketThread::setSetUpTimeoutMs(5000);
 }
 
 // A command with a NUL inside reached the COMMAND topic cut at the NUL: a

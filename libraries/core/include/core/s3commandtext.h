@@ -6,6 +6,9 @@
 // came and decides nothing about them: the client alone reads and judges them.
 #include <core/s3string.h>
 
+#include <QStringView>
+#include <QVector>
+
 enum class s3CommandKind {
     Empty,        // nothing but white space and quotes
     LocalProgram, // "%" and a program line: starts a program as the user
@@ -35,7 +38,26 @@ bool s3IsClientOnlyCommand(const s3String& command);
 
 // Whether the text holds a control character (U+0000 to U+001F, U+007F).
 bool s3HasControlCharacter(const QString& text);
+// The text with every such character shown as "U+" and four hexadecimal
+// digits ("U+000A"), so that a box or a log names it instead of acting on it.
+s3String s3VisibleControlCharacters(const QString& text);
+
+// The one form a secret shows wherever a person may read it (traces, logs,
+// reports, boxes, the process list): the same mask whatever its length.
+inline constexpr char s3SecretMask[] = "********";
+
+// Where the pairs of a vozuurl address's text begin, as the link reader reads
+// them: at every "&" followed by a known key and "=", and before the first of
+// those at the last "?" followed by one; what stands before is the command. A
+// key's letters may be percent-encoded, as an address reader decodes them.
+struct s3LinkPairs
+{
+    int question = -1;       // the "?" that begins a pair, or -1
+    QVector<int> ampersands; // the "&"s that begin pairs, in order
+};
+s3LinkPairs s3ReadLinkPairs(QStringView text);
 
 // The text as a log, a trace or a box may show it: the value of every
-// "PASSWORD=" pair of a link (behind "?" or "&", any case) is "****".
+// "PASSWORD=" pair, read as the link reader reads the pairs (to the next pair,
+// "&" inside it or not), is s3SecretMask.
 s3String s3MaskLinkPasswords(const s3String& text);

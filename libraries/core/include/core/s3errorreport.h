@@ -75,5 +75,5 @@ s3String s3AssembleErrorReport();
 bool s3OpenFallbackReportFile(const s3String& name, const s3String& clientDir, s3File& file);
 void s3AppendFile(QFile& target, QFile& source);
 
-// Program arguments with the values of secret options shown as "***".
+// Program arguments with the values of secret options shown as the one mask (s3SecretMask).
 QStringList s3MaskedArguments(const QStringList& arguments);

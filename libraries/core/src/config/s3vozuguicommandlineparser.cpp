@@ -1,4 +1,5 @@
 #include <core/s3dir.h>
+#include <core/s3commandtext.h>
 #include <core/s3fileinfo.h>
 #include <core/s3language.h>
 #include <core/s3settings.h>
@@ -460,7 +461,7 @@ int s3VozuGuiCommandLineParser::parse(const QStringList& arguments, s3StartOptio
 
 QStringList s3MaskSecretArguments(const QStringList& arguments)
 {
-    static const QString mask = QStringLiteral("********");
+    static const QString mask = QLatin1String(s3SecretMask);
     QStringList masked;
     masked.reserve(arguments.size());
     bool nextIsSecret = false;

@@ -1,4 +1,5 @@
 #include <core/s3executeprogram.h>
+#include <core/s3commandtext.h>
 #include <core/s3pathutil.h>
 #include <core/s3session.h>
 #include <core/s3stopwatch.h>
@@ -62,7 +63,7 @@ void s3ExecuteProgramHelper::dumpEnvironment(const s3String& title, const QProce
         s3String value = environment.value(name);
         // The password itself never reaches the trace.
         if (name == m_passwordName && !value.isEmpty())
-            value = "********";
+            value = s3SecretMask;
         glob::traceLine(s3Literal("      %1=\"%2\"").arg(name, value));
     }
     glob::traceLine(s3String("   }"));

@@ -1,4 +1,5 @@
 #include <core/s3appidentity.h>
+#include <core/s3commandtext.h>
 #include <core/s3assert.h>
 #include <core/s3basicbox.h>
 #include <core/s3crashcontext.h>
@@ -116,12 +117,12 @@ QStringList s3MaskedArguments(const QStringList& arguments)
     bool maskNext = false;
     for (const QString& argument : arguments) {
         if (maskNext) {
-            masked << QStringLiteral("***");
+            masked << QLatin1String(s3SecretMask);
             maskNext = false;
         } else if (isSecretOption(argument)) {
             const int equals = argument.indexOf(QLatin1Char('='));
             if (equals >= 0) {
-                masked << argument.left(equals + 1) + QStringLiteral("***");
+                masked << argument.left(equals + 1) + QLatin1String(s3SecretMask);
             } else {
                 masked << argument;
                 maskNext = true;

@@ -1,5 +1,6 @@
 #include <dde/ddeconversation.h>
 
+#include <core/s3commandtext.h>
 #include <core/s3testausproxy.h>
 #include <core/s3testflagset.h>
 
@@ -303,7 +304,7 @@ s3ExecuteTrans::s3ExecuteTrans(s3DdeCallBack* callback, DDEConversation* convers
     : DDEExecuteTrans(conversation, command), m_callback(callback)
 {
     if (glob::testFlag(ddeTraceFlag))
-        glob::traceLine(s3String("s3ExecuteTrans::s3ExecuteTrans") + s3String("(this=%1, kanal=%2, cmd='%3')").arg(ddeAddress(this), ddeAddress(conversation), command));
+        glob::traceLine(s3String("s3ExecuteTrans::s3ExecuteTrans") + s3String("(this=%1, kanal=%2, cmd='%3')").arg(ddeAddress(this), ddeAddress(conversation), s3MaskLinkPasswords(command)));
 }
 
 s3ExecuteTrans::~s3ExecuteTrans() { delete m_callback; }
@@ -323,7 +324,7 @@ s3PokeTrans::s3PokeTrans(s3DdeCallBack* callback, DDEConversation* conversation,
 {
     if (glob::testFlag(ddeTraceFlag))
         glob::traceLine(s3String("s3PokeTrans::s3PokeTrans") + s3String("(this=%1, kanal=%2 cmd='%3' data='%4')")
-                                                                   .arg(ddeAddress(this), ddeAddress(conversation), item, data));
+                                                                   .arg(ddeAddress(this), ddeAddress(conversation), item, s3MaskLinkPasswords(data)));
 }
 
 s3PokeTrans::~s3PokeTrans() { delete m_callback; }

@@ -240,6 +240,13 @@ HDDEDATA DDECore::ddeProc(UINT type, UINT format, HCONV conversation, HSZ hsz1, 
             core->reportError(UnknownTransaction);
         break;
     }
+    case XTYP_ERROR:
+        // Always traced: the stand-in ends the conversation right after.
+        if ((data1 & 0xFFFF) == DMLERR_LOW_MEMORY)
+            glob::traceLine(s3String("DDECore::ddeProc() conversation %1 ended: its peer sent on past %2 bytes queued")
+                                .arg(hex8(conversation))
+                                .arg(DdeMaxQueuedBytes));
+        break;
     case XTYP_DISCONNECT: {
         CONVINFO info{};
         info.cb = 96;

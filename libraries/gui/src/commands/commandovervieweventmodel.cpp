@@ -27,6 +27,7 @@
 #include "frame/s3stash.h"
 #include "testaus/testauseventmodel.h"
 
+#include <core/s3commandtext.h>
 #include <core/s3beeperror.h>
 #include <core/s3commandhistory.h>
 #include <core/s3language.h>
@@ -1160,7 +1161,7 @@ void commandOverviewEventModel::requestTerminateUserFiles()
 void commandOverviewEventModel::slotDoCommand(const s3String& command)
 {
     if (glob::testFlag(238))
-        glob::traceLine(s3Literal("commandOverviewEventModel::slotDoCommand(\"%1\")").arg(command));
+        glob::traceLine(s3Literal("commandOverviewEventModel::slotDoCommand(\"%1\")").arg(s3MaskLinkPasswords(command)));
     if (s3CommandManager* manager = s3CommandManager::instance())
         manager->doKommandoNoResult(this, command, s3String(), s3CommandOrigin::SameUserCaller);
 }

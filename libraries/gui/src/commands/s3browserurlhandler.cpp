@@ -1,5 +1,6 @@
 #include "commands/s3browserurlhandler.h"
 
+#include <core/s3commandtext.h>
 #include <core/s3messagedictionary.h>
 #include <core/s3session.h>
 #include <core/s3settings.h>
@@ -13,6 +14,23 @@ void trace(const s3String& text)
         s3TestausProxy::instance()->write(text);
 }
 } // namespace
+
+s3String s3BrowserURLHandler::controlCharacterText()
+{
+    return s3GetMessageTextOr(10961, s3Literal("Der Link enthält ein Steuerzeichen (U+0000 bis U+001F oder U+007F)."),
+                              s3Literal("The link holds a control character (U+0000 to U+001F or U+007F)."));
+}
+
+bool s3BrowserURLHandler::valuesAreText(std::initializer_list<const s3String*> values, s3String& errorText)
+{
+    for (const s3String* value : values) {
+        if (s3HasControlCharacter(*value)) {
+            errorText = controlCharacterText();
+            return false;
+        }
+    }
+    return true;
+}
 
 bool s3BrowserURLHandler::extractKey(s3String& text, const s3String& key, s3String& value)
 {
@@ -80,6 +98,14 @@ int s3BrowserURLHandler::getActionFromURL(const s3String& rest, const s3String& 
 {
     s3String ddeServer, client;
     parseParams(rest, replacement, actionType, parameter, ddeServer, client);
+    // The page's keys are its own, but its text is judged as a link's: two
+    // readers of one text must not see two texts.
+    if (!valuesAreText({&parameter, &ddeServer, &client}, errorText)) {
+        trace(s3Literal("s3BrowserURLHandler::getActionFromURL() refused: %1").arg(errorText));
+        actionType = NoAction;
+        parameter.clear();
+        return Refused;
+    }
     if (!checkDDEServerName(ddeServer)) {
         trace(s3Literal("s3BrowserURLHandler::checkDDEServerName() Fehler: fremder DDE-Servername: %1, eigener "
                         "DDE-Servername: %2")
@@ -107,6 +133,9 @@ int s3BrowserProtocolHandler::getAction(const s3String& url, const s3String& rep
             return NothingAsked;
         if (prefix == prefixes.first())
             return getActionFromURL(rest, replacement, actionType, parameter, errorText);
+        const s3String chapter = rest.percentDecoded();
+        if (!valuesAreText({&chapter}, errorText))
+            return Refused;
         actionType = Help;
         parameter = rest;
         return Run;

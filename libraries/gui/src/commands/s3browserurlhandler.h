@@ -8,6 +8,8 @@
 
 #include <QList>
 
+#include <initializer_list>
+
 class s3BrowserURLHandler
 {
 public:
@@ -33,6 +35,11 @@ public:
     static bool checkClientName(const s3String& name, s3String& errorText);
     static void parseParams(const s3String& text, const s3String& replacement, int& actionType,
                             s3String& parameter, s3String& ddeServer, s3String& client);
+    // The one rule for the text of a link, whichever reader read it: a value
+    // that holds a control character (U+0000 to U+001F, U+007F) refuses the
+    // whole link with controlCharacterText.
+    static bool valuesAreText(std::initializer_list<const s3String*> values, s3String& errorText);
+    static s3String controlCharacterText();
     // Takes "key=value" out of a query-like text when the key stands at its
     // start or behind "?" or "&"; the text loses the pair and its separator.
     static bool extractKey(s3String& text, const s3String& key, s3String& value);

@@ -9,22 +9,6 @@
 namespace {
 const QString kScheme = QStringLiteral("vozuurl");
 
-// The keys a pair may start with, longest first where one begins another.
-const QLatin1String kKeys[] = {QLatin1String("DDESERVER"), QLatin1String("DDE"), QLatin1String("CLIENT"),
-                               QLatin1String("CMD"), QLatin1String("PATH2EXE"), QLatin1String("PASSWORD"),
-                               QLatin1String("DEBUG")};
-
-// Whether a key and "=" start the text at `at` (case-insensitive).
-bool keyAt(const QString& text, int at)
-{
-    for (const QLatin1String& key : kKeys) {
-        const int end = at + key.size();
-        if (end < text.size() && text.at(end) == QLatin1Char('=') && QStringView(text).mid(at, key.size()).compare(key, Qt::CaseInsensitive) == 0)
-            return true;
-    }
-    return false;
-}
-
 s3String wrongSchemeText() { return s3Literal("Invalid protocol. Allowed protocols: vozuurl."); }
 
 // Reads a bounded address as a URL; false with the reason when it does not read.
@@ -69,12 +53,9 @@ bool readAddress(const s3String& url, s3VozuUrlData& data, s3String& errorText)
 // ends a text for one and not for the other): such a link is refused whole.
 bool judged(const s3VozuUrlData& read, s3VozuUrlData& data, s3String& errorText)
 {
-    for (const s3String* value : {&read.cmd, &read.ddeServer, &read.client, &read.path2exe, &read.password}) {
-        if (s3HasControlCharacter(*value)) {
-            errorText = s3VozuUrlParser::controlCharacterText();
-            return false;
-        }
-    }
+    if (!s3BrowserURLHandler::valuesAreText({&read.cmd, &read.ddeServer, &read.client, &read.path2exe, &read.password},
+                                            errorText))
+        return false;
     data = read;
     return true;
 }
@@ -94,12 +75,6 @@ s3String s3VozuUrlParser::tooLongText(int length)
                               s3Literal("The link is too long (%1 characters, at most %2 are accepted) and was not run."))
         .arg(length)
         .arg(maxAddressLength);
-}
-
-s3String s3VozuUrlParser::controlCharacterText()
-{
-    return s3GetMessageTextOr(10961, s3Literal("Der Link enthält ein Steuerzeichen (U+0000 bis U+001F oder U+007F)."),
-                              s3Literal("The link holds a control character (U+0000 to U+001F or U+007F)."));
 }
 
 bool s3VozuUrlParser::parse(const s3String& url, s3VozuUrlData& data, s3String& errorText)
@@ -134,20 +109,10 @@ s3VozuUrlData s3VozuUrlParser::splitUrl(const s3String& text)
 {
     // One pass over the text: the places where "&" and a key begin a pair.
     // Before the first of them, the last "?" and a key begin one more; what
-    // stands before that is the command.
-    QVector<int> ampersands;
-    int question = -1;
-    for (int i = 0; i + 1 < text.size(); ++i) {
-        const QChar c = text.at(i);
-        if (c != QLatin1Char('&') && c != QLatin1Char('?'))
-            continue;
-        if (!keyAt(text, i + 1))
-            continue;
-        if (c == QLatin1Char('&'))
-            ampersands.append(i);
-        else if (ampersands.isEmpty())
-            question = i;
-    }
+    // stands before that is the command. The masker reads the pairs so too.
+    const s3LinkPairs pairs = s3ReadLinkPairs(QStringView(static_cast<const QString&>(text)));
+    const QVector<int>& ampersands = pairs.ampersands;
+    const int question = pairs.question;
     const int firstAmpersand = ampersands.isEmpty() ? text.size() : ampersands.first();
     // Applied from the end: the pair nearest the start wins, the leading
     // command over every "CMD=" pair.
@@ -169,7 +134,8 @@ void s3VozuUrlParser::assignKey(const s3String& pair, s3VozuUrlData& data)
     const int eq = pair.indexOf(QLatin1Char('='));
     if (eq < 0)
         return;
-    const QString key = pair.left(eq).toLower();
+    // A key's letters may come percent-encoded, as the pairs were found.
+    const QString key = s3String(pair.left(eq)).percentDecoded().toLower();
     const s3String value = s3String(pair.mid(eq + 1)).percentDecoded();
     if (key == QLatin1String("ddeserver") || key == QLatin1String("dde"))
         data.ddeServer = value;

@@ -47,7 +47,6 @@ public:
     static bool startsWithScheme(const s3String& url);
     // The refusal of an address of `length` characters.
     static s3String tooLongText(int length);
-    static s3String controlCharacterText();
     // The address's text behind its scheme, split in one pass.
     static s3VozuUrlData splitUrl(const s3String& text);
     static void assignKey(const s3String& pair, s3VozuUrlData& data);

@@ -1,5 +1,6 @@
 #include "s3cmdpipe.h"
 
+#include <core/s3commandtext.h>
 #include <core/s3session.h>
 #include <core/s3testausproxy.h>
 #include <core/s3testflagset.h>
@@ -115,7 +116,7 @@ void s3PipeServerLocal::dispatch(const QByteArray& message, int instance)
         glob::traceLine(s3String("s3PipeServerLocal::dispatchLines") + s3String("(%1) line refused: %2").arg(instance).arg(reason));
     for (const QString& line : parts.lines) {
         if (tracing())
-            glob::traceLine(s3String("s3PipeServerLocal::notifyDataReceived") + s3String("(%1)%2").arg(instance).arg(s3FormatKeyValue(s3String("data"), line)));
+            glob::traceLine(s3String("s3PipeServerLocal::notifyDataReceived") + s3String("(%1)%2").arg(instance).arg(s3FormatKeyValue(s3String("data"), s3MaskLinkPasswords(s3String(line)))));
         m_owner->notifyDataReceived(s3String(line));
     }
 }

@@ -1,4 +1,5 @@
 #include "dde/s3ddeserver.h"
+#include <core/s3commandtext.h>
 
 #include "commands/s3commandmanager.h"
 #include "dde/s3commandfile.h"
@@ -142,8 +143,9 @@ void DDEAsyncRequestData::automaticEmtpyReply()
 DWORD DDETopicBase::execute(const DDEExecuteDservEvt& event)
 {
     const s3String command = event.command();
+    // A link's password comes with the text: the trace shows it masked.
     if (glob::testFlag(ddeTraceFlag))
-        glob::traceLine(s3String("DDETopic %1 execute '%2'").arg(name(), command));
+        glob::traceLine(s3String("DDETopic %1 execute '%2'").arg(name(), s3MaskLinkPasswords(command)));
     return !command.isEmpty() && executeCommand(command) ? DDE_FACK : DDE_FNOTPROCESSED;
 }
 
@@ -151,7 +153,7 @@ HDDEDATA DDETopicBase::request(const DDERequestDservEvt& event)
 {
     const s3String item = event.item();
     if (glob::testFlag(ddeTraceFlag))
-        glob::traceLine(s3String("DDETopic %1 request '%2'").arg(name(), item));
+        glob::traceLine(s3String("DDETopic %1 request '%2'").arg(name(), s3MaskLinkPasswords(item)));
     s3String answer;
     bool ok = false;
     if (m_pending.hasAnswer()) {
@@ -172,7 +174,7 @@ HDDEDATA DDETopicBase::request(const DDERequestDservEvt& event)
     }
     if (glob::testFlag(ddeTraceFlag)) {
         // A one-time password is a secret: the trace shows that one came, not what it is.
-        const s3String shown = isAsyncItem(item) && !answer.isEmpty() ? s3String("***") : answer;
+        const s3String shown = isAsyncItem(item) && !answer.isEmpty() ? s3String(s3SecretMask) : answer;
         glob::traceLine(s3String("DDETopic %1 result %2 respond '%3'").arg(name(), trueFalse(ok), shown));
     }
     return ok ? event.createReply(answer) : 0;
@@ -243,7 +245,7 @@ bool DDETopicCOMMANDFILE::executeCommand(const s3String& text)
 {
     const s3String command = getCommand(text.unquoted());
     if (glob::testFlag(ddeTraceFlag))
-        glob::traceLine(s3String("DDETopic %1 execute (2) '%2'").arg(name(), command));
+        glob::traceLine(s3String("DDETopic %1 execute (2) '%2'").arg(name(), s3MaskLinkPasswords(command)));
     return DDETopicCOMMAND::executeCommand(command);
 }
 
@@ -254,7 +256,7 @@ s3String DDETopicCOMMANDFILE::getCommand(const s3String& fileName)
     const s3CommandFileLine read = s3ReadCommandFileLine(s3ClientFilePath(fileName));
     if (!read.ok) {
         // Always traced: a refused file is worth knowing about.
-        glob::traceLine(s3String("DDETopic %1 execute getCommand(): '%2' refused: %3").arg(name(), fileName, read.refusal));
+        glob::traceLine(s3String("DDETopic %1 execute getCommand(): '%2' refused: %3").arg(name(), s3MaskLinkPasswords(fileName), read.refusal));
         return s3String();
     }
     return read.line;

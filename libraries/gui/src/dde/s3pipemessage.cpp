@@ -1,5 +1,6 @@
 #include "s3pipemessage.h"
 
+#include <core/s3commandtext.h>
 #include <core/s3textencoding.h>
 
 #include <QRegularExpression>
@@ -44,7 +45,7 @@ s3PipeMessage s3SplitPipeMessage(const QByteArray& message)
             return c.category() == QChar::Other_Control && c != QLatin1Char('\t');
         });
         if (control)
-            out.refused << QStringLiteral("control characters in '%1'").arg(line.toHtmlEscaped());
+            out.refused << QStringLiteral("control characters in '%1'").arg(s3MaskLinkPasswords(s3String(line)).toHtmlEscaped());
         else
             out.lines << line;
     }

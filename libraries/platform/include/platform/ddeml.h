@@ -11,7 +11,11 @@
 //
 // The serving side ends a conversation that stays idle (no transaction asked,
 // none in hand) past a bound, and when all its places are taken a new caller
-// takes the place of the one idle longest.
+// takes the place of the one idle longest. What one conversation may hold
+// queued (transactions that wait behind one in hand) is bounded in bytes
+// (DdeMaxQueuedBytes); a peer that sends past it is told nothing more: the
+// instance gets XTYP_ERROR with DMLERR_LOW_MEMORY for the conversation, then
+// the conversation ends.
 #include <platform/ole.h>
 #include <platform/windef.h>
 
@@ -177,3 +181,11 @@ BOOL DdeEnableCallback(DWORD idInst, HCONV hConv, UINT wCmd);
 // For tests: how long a served conversation may stay idle before the serving
 // side ends it (0 restores the default of 30 s).
 void DdeSetServedIdleTimeout(int ms);
+
+// What one served conversation may hold queued: four frames of the largest
+// size the wire takes (ddewire::maxPayload, 4 MiB), each charged its data,
+// texts and bookkeeping. A command line or an answer is far smaller.
+constexpr qint64 DdeMaxQueuedBytes = qint64(16) << 20;
+// For tests: the most bytes any served conversation held queued since the
+// last call, which starts the count anew.
+qint64 DdeTakeQueuedBytesPeak();

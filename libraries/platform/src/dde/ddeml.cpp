@@ -38,6 +38,8 @@ constexpr int maxServedConversations = 64;
 // that idle peers do not keep the places from those that come to ask.
 constexpr int defaultIdleTimeoutMs = 30000;
 int g_idleTimeoutMs = defaultIdleTimeoutMs;
+// The most a served conversation held queued since a test last asked.
+qint64 g_queuedPeak = 0;
 
 struct Pending
 {
@@ -80,6 +82,7 @@ struct Conversation
     QVector<DWORD> syncWaiting;
     // Server side: transactions in arrival order; a blocked head holds the rest.
     QQueue<ddewire::Frame> queue;
+    qint64 queuedBytes = 0; // what the queue holds, each frame charged queuedCost
     bool busy = false;
     bool blocked = false;
     bool disabled = false;
@@ -349,6 +352,21 @@ void sendResult(Conversation* conv, const ddewire::Frame& request, HDDEDATA answ
     touch(conv);
 }
 
+// What a queued frame holds in memory: its data, its texts in UTF-16 and the
+// frame itself with its queue entry, so that many small frames count too.
+qint64 queuedCost(const ddewire::Frame& frame)
+{
+    return frame.data.size() + 2 * qint64(frame.service.size() + frame.topic.size() + frame.item.size()) +
+           qint64(sizeof(ddewire::Frame)) + 64;
+}
+
+ddewire::Frame takeHead(Conversation* conv)
+{
+    const ddewire::Frame frame = conv->queue.dequeue();
+    conv->queuedBytes -= queuedCost(frame);
+    return frame;
+}
+
 HDDEDATA deliver(Conversation* conv, const ddewire::Frame& frame)
 {
     const HSZ item = makeString(frame.item);
@@ -377,7 +395,7 @@ void pump(HCONV h)
             conv->blocked = true;
             return;
         }
-        conv->queue.dequeue();
+        takeHead(conv);
         sendResult(conv, frame, answer);
     }
 }
@@ -425,7 +443,18 @@ void serverFrame(HCONV h, const ddewire::Frame& frame)
         return;
     }
     touch(conv);
+    // A peer that sends on while its transactions wait (a request held for
+    // the ERP server) would make the queue grow without end: past the bound
+    // the conversation ends, its reason told to the instance first.
+    const qint64 cost = queuedCost(frame);
+    if (conv->queuedBytes + cost > DdeMaxQueuedBytes) {
+        call(conv, XTYP_ERROR, 0, 0, 0, 0, DMLERR_LOW_MEMORY, 0);
+        conversationLost(h);
+        return;
+    }
     conv->queue.enqueue(frame);
+    conv->queuedBytes += cost;
+    g_queuedPeak = std::max(g_queuedPeak, conv->queuedBytes);
     pump(h);
 }
 
@@ -1079,7 +1108,7 @@ BOOL DdeEnableCallback(DWORD idInst, HCONV hConv, UINT wCmd)
                 conv->blocked = true;
                 continue;
             }
-            conv->queue.dequeue();
+            takeHead(conv);
             sendResult(conv, frame, answer);
         }
         if (!conv->queue.isEmpty())
@@ -1089,3 +1118,5 @@ BOOL DdeEnableCallback(DWORD idInst, HCONV hConv, UINT wCmd)
 }
 
 void DdeSetServedIdleTimeout(int ms) { g_idleTimeoutMs = ms > 0 ? ms : defaultIdleTimeoutMs; }
+
+qint64 DdeTakeQueuedBytesPeak() { return std::exchange(g_queuedPeak, 0); }

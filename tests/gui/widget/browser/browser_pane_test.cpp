@@ -345,6 +345,68 @@ TEST_P(BrowserPane, ALinkRunsItsCommandOnlyForThePageThatMayAskAndLocalProgramsO
         << "an ordinary link loads";
 }
 
+// A page's "vyx:" link was read with no look at control characters, while the
+// link reader refuses them: a NUL or a line end lets two readers see two
+// texts. The page's reader refuses them as the link reader does, in each of
+// the page's own keys, however the page writes them; nothing runs. A clean
+// link of the same page still reaches the command manager.
+TEST_P(BrowserPane, APagesLinkWithAControlCharacterIsRefusedAndRunsNothing)
+{
+    browserEventModel* model = open();
+    ASSERT_NE(model, nullptr);
+    s3CommandManager::setInstance(new s3CommandManager);
+    s3Browser* browser = pane("browserContainer");
+    const QString made = m_dir.filePath(QStringLiteral("made-by-page"));
+    const QString touch = QStringLiteral("%25/usr/bin/touch%20") + QString::fromLatin1(QUrl::toPercentEncoding(made));
+    const struct
+    {
+        QString link;
+        QString replacement;
+    } links[] = {
+        {QStringLiteral("vyx:cmd=") + touch + QStringLiteral("%00"), QString()},
+        {QStringLiteral("vyx:cmd=") + touch + QStringLiteral("%0A"), QString()},
+        {QStringLiteral("vyx:cmd=") + touch + QStringLiteral("%7F"), QString()},
+        {QStringLiteral("vyx:cmd=") + touch + QStringLiteral("%0d%0a"), QString()},
+        {QStringLiteral("vyx:cmd=%22") + touch + QStringLiteral("%22%00junk"), QString()},
+        {QStringLiteral("vyx:cmd=%22") + touch + QStringLiteral("%00%22"), QString()},
+        {QStringLiteral("vyx:cmd='") + touch + QStringLiteral("'%01"), QString()},
+        {QStringLiteral("vyx:cmd=") + touch + QChar(1), QString()},
+        {QStringLiteral("vyx:cmd=\"") + touch + QStringLiteral("\n\""), QString()},
+        {QStringLiteral("vyx:") + touch + QStringLiteral("%0A"), QString()},
+        {QStringLiteral("vyx:ddeserver=%0A&cmd=") + touch, QString()},
+        {QStringLiteral("vyx:cmd=") + touch + QStringLiteral("&client=%09"), QString()},
+        {QStringLiteral("vyx:selection=a%1Bb"), QString()},
+        {QStringLiteral("vyx:cmd=") + touch + QStringLiteral("%PARAM"), QStringLiteral("-x\n")},
+        {QStringLiteral("vyxhelp:chapter%00"), QString()},
+    };
+    s3LinkSource source;
+    source.page = QUrl(QStringLiteral("https://erp.example.com/start.html"));
+    source.mainFrame = true;
+    const QString refusal = QStringLiteral("s3Browser::handleUrl() refused: ") + s3BrowserURLHandler::controlCharacterText();
+    for (const auto& l : links) {
+        SCOPED_TRACE(l.link.toStdString());
+        g_traced.clear();
+        EXPECT_TRUE(browser->handleUrl(s3String(l.link), s3String(l.replacement), source)) << "a client link is never loaded";
+        EXPECT_TRUE(g_traced.contains(refusal)) << qPrintable(g_traced);
+        QList<QPointer<QWidget>> windows;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            windows.append(w);
+        for (const QPointer<QWidget>& w : windows)
+            if (auto* frame = w ? dynamic_cast<s3DocWindow*>(s3IWidgetOf(w)) : nullptr; frame && frame != m_frame)
+                delete frame;
+    }
+    const auto madeFiles = [&] {
+        return QDir(m_dir.path()).entryList({QStringLiteral("made-by-page*")}, QDir::Files | QDir::System | QDir::Hidden);
+    };
+    EXPECT_TRUE(madeFiles().isEmpty()) << madeFiles().join(QLatin1Char(' ')).toStdString();
+    // The same link without the character reaches the command manager, which judges it as before.
+    g_traced.clear();
+    EXPECT_TRUE(browser->handleUrl(s3String(QStringLiteral("vyx:cmd=") + touch), s3String(), source));
+    EXPECT_TRUE(g_traced.contains(QStringLiteral("s3CommandManager::doKommando() local program refused from an outside caller: '%/usr/bin/touch ") + made))
+        << qPrintable(g_traced);
+    EXPECT_FALSE(g_traced.contains(s3BrowserURLHandler::controlCharacterText())) << qPrintable(g_traced);
+}
+
 // The pane says where the page would be why there is none, and as root what
 // the clerk can do about it; the window works on.
 TEST_P(BrowserPane, WithoutABrowserEngineThePaneSaysSoWithTheReasonAndTheWindowWorksOn)

@@ -1,4 +1,5 @@
 #include "widget/table/s3tableitemdelegate.h"
+#include <core/s3commandtext.h>
 
 #include "event/s3event.h"
 #include "event/s3contenthelpers.h"
@@ -246,7 +247,7 @@ void s3TableItemDelegate::setEditorData(QWidget* editor, const QModelIndex& inde
     if (glob::testFlag(421))
         glob::traceLine(s3String("s3TableItemDelegate::setEditorData") +
                         s3String("() index = [%1, %2] text = \"%3\"")
-                            .arg(QString::number(index.row()), QString::number(index.column()), password ? QStringLiteral("***") : text));
+                            .arg(QString::number(index.row()), QString::number(index.column()), password ? QLatin1String(s3SecretMask) : text));
     if (auto* edit = dynamic_cast<s3LineEdit*>(editor)) {
         const QVariant font = index.data(Qt::FontRole);
         if (font.isValid())
@@ -276,7 +277,7 @@ void s3TableItemDelegate::setModelData(QWidget* editor, QAbstractItemModel* mode
         glob::traceLine(s3String("s3TableItemDelegate::setModelData") +
                         s3String("()  index = [%1, %2] text = \"%3\"")
                             .arg(QString::number(index.row()), QString::number(index.column()),
-                                 password ? QStringLiteral("***") : value.toString()));
+                                 password ? QString(QLatin1String(s3SecretMask)) : value.toString()));
     }
     if (value.isValid())
         model->setData(index, value, Qt::EditRole);
