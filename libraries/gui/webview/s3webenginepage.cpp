@@ -215,7 +215,8 @@ bool s3WebEnginePage::acceptNavigationRequest(const QUrl& url, NavigationType ty
         // Neither the address nor the shown page tells which document started
         // the navigation: a frame of another origin may have.
         s3LinkSource source;
-        source.page = this->url();
+        // A new window shows no page yet: the address it goes to is none.
+        source.page = m_openedEmpty ? QUrl() : this->url();
         source.mainFrame = isMainFrame;
         source.clientLoad = type == NavigationTypeTyped;
         source.redirected = redirected;

@@ -299,7 +299,9 @@ TEST_P(StartPage, AFramedPageOfAnotherOriginStartsNoProgramWithTheStartPagesRigh
 // link, script or form, or after a chain back to the page's own origin, or
 // the page's own origin) and whatever it holds (a local program or a command
 // for the server). A link into a new window from a frame of another origin,
-// or from a sandboxed one, runs nothing either; no new window stays behind.
+// or from a sandboxed one, runs nothing either, nor does a link of the
+// configured command patterns that such a frame opens into a new window; no
+// new window stays behind.
 TEST_P(StartPage, AClientLinkRunsOnlyAsTheAllowedPagesOwnNavigationNeverThroughARedirect)
 {
     const auto made = [&](const QString& row) { return m_dir.filePath(QStringLiteral("made-by-") + row); };
@@ -360,18 +362,24 @@ TEST_P(StartPage, AClientLinkRunsOnlyAsTheAllowedPagesOwnNavigationNeverThroughA
         return html(QStringLiteral(
                         "<!DOCTYPE html><html><body style=\"margin:0;font-size:16px\">"
                         "<a id=\"blank\" target=\"_blank\" href=\"%1\">Neues Fenster</a> "
+                        "<a id=\"pattern\" target=\"_blank\" href=\"%4\">Muster</a> "
                         "<button id=\"open\" onclick=\"window.open('%2')\">window.open</button> "
                         "<iframe id=\"sandboxed\" sandbox=\"allow-scripts allow-popups\" style=\"width:160px;height:40px;border:0\" "
                         "srcdoc=\"<body style='margin:0'><button onclick=&quot;window.open('%3')&quot; "
                         "style='width:160px;height:40px'>Sandkasten</button></body>\"></iframe>"
                         "<script>window.addEventListener('load', function() { var at = {};"
-                        "['blank', 'open', 'sandboxed'].forEach(function(id) {"
+                        "['blank', 'pattern', 'open', 'sandboxed'].forEach(function(id) {"
                         "var r = document.getElementById(id).getBoundingClientRect(); at[id] = [r.left + r.width / 2, r.top + r.height / 2]; });"
                         "parent.postMessage(at, '*'); });</script></body></html>")
                         .arg(program(QStringLiteral("blank")), program(QStringLiteral("open")),
-                             program(QStringLiteral("sandboxed"))));
+                             program(QStringLiteral("sandboxed")), a + QStringLiteral("/erp/run?cmd=KUNDE%2010001%20ZEIGEN")));
     });
     m_shared->setWebBase(a);
+    {
+        QFile ini(m_dir.filePath(QStringLiteral("vozugui.ini")));
+        ASSERT_TRUE(ini.open(QIODevice::Append));
+        ini.write("[vozuCommandURLs]\ncommand=/erp/run?\n");
+    }
     commandOverviewEventModel* overview = logIn();
     ASSERT_NE(overview, nullptr);
     // The client's own layouts (the browser window's) come from the demo's client folder.
@@ -425,6 +433,7 @@ TEST_P(StartPage, AClientLinkRunsOnlyAsTheAllowedPagesOwnNavigationNeverThroughA
         {"ownOpen", false, {}},
         {"blank", true, QStringLiteral("the page %1 may not run client commands").arg(s3OriginText(QUrl(b)))},
         {"open", true, QStringLiteral("the page %1 may not run client commands").arg(s3OriginText(QUrl(b)))},
+        {"pattern", true, QStringLiteral(" may not run client commands: %1/erp/run?").arg(a)},
         {"sandboxed", true, QStringLiteral("the page (an opaque origin) may not run client commands")},
         {"blankRedirect", false, redirected},
     };

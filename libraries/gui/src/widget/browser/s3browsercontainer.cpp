@@ -424,6 +424,8 @@ void s3BrowserContainer::newWindow2(QVariantList& args)
     s3BrowserContainer* other = browser && browser->ensureBrowserView() ? browser->browserContainer() : nullptr;
     if (!other || !other->webBrowser())
         return;
+    // The page names the new window's first address: not the client's own load.
+    other->m_firstNavigation = false;
     other->webBrowser()->AddRef();
     args.last() = qulonglong(quintptr(other->webBrowser()));
 }
