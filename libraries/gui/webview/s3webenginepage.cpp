@@ -195,6 +195,18 @@ bool isWebAddress(const QUrl& url)
 
 } // namespace
 
+bool s3WebEnginePage::mainFrameUnderWay() const
+{
+    if (m_mainFrameLoading.isEmpty())
+        return false;
+    // The page of another address has come once the history holds it, though
+    // its pictures may still load; at the address shown before, the history
+    // cannot tell the new page from the old one.
+    const QWebEngineHistory* pages = history();
+    return pages == nullptr || m_mainFrameLoading == m_shownBeforeLoading ||
+           pages->currentItem().url() != m_mainFrameLoading;
+}
+
 bool s3WebEnginePage::acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame)
 {
     // A new window's page takes over the contents the engine made for it,

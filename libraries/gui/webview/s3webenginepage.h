@@ -115,9 +115,10 @@ private:
     // which goes on to the page's request interceptor to be followed there.
     bool startsClientLink(const QUrl& url, NavigationType type) const;
     // Whether the main frame's navigation to a web address is under way and
-    // has not loaded: a link it reaches now is a server's redirect, or cannot
-    // be told from one (a page's own script navigates from the document shown).
-    bool mainFrameUnderWay() const { return !m_mainFrameLoading.isEmpty(); }
+    // its page has not come: a link it reaches now is a server's redirect, or
+    // cannot be told from one (a page's own script navigates from the document
+    // shown).
+    bool mainFrameUnderWay() const;
     void followLink(const QUrl& url, const QUrl& initiator, bool mainFrame, bool redirected);
     // A window opened for a link of the client's own schemes alone would stay
     // empty: it goes once the link is followed or refused.

@@ -301,7 +301,8 @@ TEST_P(StartPage, AFramedPageOfAnotherOriginStartsNoProgramWithTheStartPagesRigh
 // for the server). A link into a new window from a frame of another origin,
 // or from a sandboxed one, runs nothing either, nor does a link of the
 // configured command patterns that such a frame opens into a new window; no
-// new window stays behind.
+// new window stays behind. A page's own link runs once its page has come,
+// while its pictures still load.
 TEST_P(StartPage, AClientLinkRunsOnlyAsTheAllowedPagesOwnNavigationNeverThroughARedirect)
 {
     const auto made = [&](const QString& row) { return m_dir.filePath(QStringLiteral("made-by-") + row); };
@@ -326,6 +327,12 @@ TEST_P(StartPage, AClientLinkRunsOnlyAsTheAllowedPagesOwnNavigationNeverThroughA
         const QString path = QUrl(QString::fromLatin1(request.target)).path();
         if (path == QLatin1String("/r302"))
             return redirect(302, program(asked(request)));
+        if (path == QLatin1String("/hang"))
+            return TestHttpAnswer{200, {}, QByteArray(), true};
+        if (path == QLatin1String("/slow.html"))
+            return html(QStringLiteral("<!DOCTYPE html><html><body style=\"font-size:24px\"><p><a id=\"slowLink\" "
+                                       "href=\"%1\">Verweis</a></p><img src=\"/hang\"></body></html>")
+                            .arg(program(QStringLiteral("slowLink"))));
         if (path != QLatin1String("/start.html"))
             return TestHttpAnswer{404, {}, QByteArray(), false};
         return html(QStringLiteral(
@@ -455,6 +462,19 @@ TEST_P(StartPage, AClientLinkRunsOnlyAsTheAllowedPagesOwnNavigationNeverThroughA
                 delete dynamic_cast<s3DocWindow*>(s3IWidgetOf(w));
     }
     EXPECT_EQ(s3ConnectionList::openConnectionCount(), 1) << "the redirect's command reached no server";
+
+    // A page that has come is the document shown while its pictures still load: its own link runs.
+    const QString slow = a + QStringLiteral("/slow.html");
+    page->load(QUrl(slow));
+    ASSERT_TRUE(heldOnce([&] {
+        return page->url().toString() == slow &&
+               evaluate(page->page(), QStringLiteral("document.getElementById('slowLink') != null")).toBool();
+    },
+                         30000));
+    ASSERT_TRUE(painted(page));
+    g_traced.clear();
+    ASSERT_TRUE(clickAt(page, centreOf(page, "slowLink")));
+    EXPECT_TRUE(waitFor([&] { return QFile::exists(made(QStringLiteral("slowLink"))); }, 30000)) << qPrintable(g_traced);
 }
 
 TEST_P(StartPage, DownloadsAreSavedCancelledAndGoOnWhenTheirDialogCloses)
