@@ -203,7 +203,7 @@ bool s3WebEnginePage::mainFrameUnderWay() const
     // its pictures may still load; at the address shown before, the history
     // cannot tell the new page from the old one.
     const QWebEngineHistory* pages = history();
-    return pages == nullptr || m_mainFrameLoading == m_shownBeforeLoading ||
+    return pages == nullptr || m_historyMove || m_mainFrameLoading == m_shownBeforeLoading ||
            pages->currentItem().url() != m_mainFrameLoading;
 }
 
@@ -249,8 +249,12 @@ bool s3WebEnginePage::acceptNavigationRequest(const QUrl& url, NavigationType ty
     } else if (accepted) {
         accepted = QWebEnginePage::acceptNavigationRequest(url, type, isMainFrame);
         if (accepted && isMainFrame && isWebAddress(url)) {
-            if (!mainFrameUnderWay())
+            if (!mainFrameUnderWay()) {
                 m_shownBeforeLoading = this->url();
+                m_historyMove = false;
+            }
+            // A move in the history makes its entry the current one before its page has come.
+            m_historyMove = m_historyMove || type == NavigationTypeBackForward;
             m_mainFrameLoading = url;
         }
     } else {

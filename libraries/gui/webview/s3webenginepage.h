@@ -133,6 +133,8 @@ private:
     // failed, and the address the page showed when that navigation began.
     QUrl m_mainFrameLoading;
     QUrl m_shownBeforeLoading;
+    // That navigation moves in the page's history.
+    bool m_historyMove = false;
     // Opened as a new window, and no document loaded in it yet.
     bool m_openedEmpty = false;
     // The page whose link or script opened this one's window.
