@@ -68,9 +68,11 @@ s3HtmlControl::s3HtmlControl(QWidget* parent) : s3ComObject(s3WebBrowserAutomati
         pageWindow->installEventFilter(new UnusedKeyCatcher(m_view));
     auto* page = qobject_cast<s3WebEnginePage*>(m_view->page());
     page->setNavigationHook(
-        [this](const QUrl& url, QWebEnginePage::NavigationType, bool mainFrame) { return beforeNavigate(url, mainFrame); });
-    page->setLinkHook([this](const QUrl& url, bool mainFrame, const QUrl& initiator) {
-        linkStarted(url, mainFrame, initiator);
+        [this](const QUrl& url, QWebEnginePage::NavigationType, bool mainFrame, bool redirected) {
+            return beforeNavigate(url, mainFrame, redirected);
+        });
+    page->setLinkHook([this](const QUrl& url, bool mainFrame, const QUrl& initiator, bool redirected) {
+        linkStarted(url, mainFrame, initiator, redirected);
     });
     page->setNewWindowHook([this]() -> QWebEnginePage* {
         // The host hands back the new window's control with a reference for us.
@@ -117,19 +119,26 @@ HRESULT s3HtmlControl::getProperty(const QString& name, QVariant* value) const
     return s3ComObject::getProperty(name, value);
 }
 
-bool s3HtmlControl::beforeNavigate(const QUrl& url, bool mainFrame)
+namespace {
+int navigateFlags(bool redirected)
+{
+    return redirected ? s3WebBrowserNavigateFlag::Redirected : 0;
+}
+} // namespace
+
+bool s3HtmlControl::beforeNavigate(const QUrl& url, bool mainFrame, bool redirected)
 {
     const QByteArray posted = std::exchange(m_postData, QByteArray());
     const QString headers = std::exchange(m_headers, QString());
-    const QVariantList args{QString::fromUtf8(url.toEncoded()), 0, mainFrame ? QString() : QStringLiteral("_frame"),
-                            posted, headers};
+    const QVariantList args{QString::fromUtf8(url.toEncoded()), navigateFlags(redirected),
+                            mainFrame ? QString() : QStringLiteral("_frame"), posted, headers};
     return !fire(s3WebBrowserEvent::BeforeNavigate2, args);
 }
 
-void s3HtmlControl::linkStarted(const QUrl& url, bool mainFrame, const QUrl& initiator)
+void s3HtmlControl::linkStarted(const QUrl& url, bool mainFrame, const QUrl& initiator, bool redirected)
 {
     // The page's own link: no form data or headers of the host's Navigate.
-    fire(s3WebBrowserEvent::BeforeNavigate2, {QString::fromUtf8(url.toEncoded()), 0,
+    fire(s3WebBrowserEvent::BeforeNavigate2, {QString::fromUtf8(url.toEncoded()), navigateFlags(redirected),
                                               mainFrame ? QString() : QStringLiteral("_frame"), QByteArray(),
                                               QString(), initiator.toString()});
 }

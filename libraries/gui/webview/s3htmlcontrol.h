@@ -8,9 +8,9 @@
 // window's procedure first. Its automation surface: Navigate, GoBack,
 // GoForward, Stop, Refresh2, ExecWB, QueryStatusWB, Exec, TranslateAccelerator,
 // SetObjectRects, Quit and the properties LocationURL, LocationName; its
-// events: BeforeNavigate2 (its result cancels; for a page's link of the
-// client's own schemes the origin of the document that started it follows
-// the headers), NewWindow2 (its result is the new window's control),
+// events: BeforeNavigate2 (its result cancels; its flags say whether it may
+// be a server's redirect; for a page's link of the client's own schemes the
+// origin of the document that started it follows the headers), NewWindow2 (its result is the new window's control),
 // NavigateComplete2, TitleChange, StatusTextChange and CommandStateChange.
 #include <platform/s3com.h>
 #include <platform/winuser.h>
@@ -39,8 +39,8 @@ protected:
     ~s3HtmlControl() override;
 
 private:
-    bool beforeNavigate(const QUrl& url, bool mainFrame);
-    void linkStarted(const QUrl& url, bool mainFrame, const QUrl& initiator);
+    bool beforeNavigate(const QUrl& url, bool mainFrame, bool redirected);
+    void linkStarted(const QUrl& url, bool mainFrame, const QUrl& initiator, bool redirected);
     void navigate(const QString& url, const QByteArray& postData, const QString& headers);
     void loadFinished(bool ok);
 

@@ -185,23 +185,53 @@ bool s3WebEnginePage::startsClientLink(const QUrl& url, NavigationType type) con
     return type != NavigationTypeTyped && s3IsClientLinkScheme(url) && (m_navigationHook ? bool(m_linkHook) : browser() != nullptr);
 }
 
+namespace {
+
+bool isWebAddress(const QUrl& url)
+{
+    const QString scheme = url.scheme().toLower();
+    return scheme == QLatin1String("http") || scheme == QLatin1String("https");
+}
+
+} // namespace
+
+bool s3WebEnginePage::mainFrameUnderWay() const
+{
+    if (m_mainFrameLoading.isEmpty())
+        return false;
+    // The page of another address has come once the history holds it, though
+    // its pictures may still load; at the address shown before, the history
+    // cannot tell the new page from the old one.
+    const QWebEngineHistory* pages = history();
+    return pages == nullptr || m_historyMove || m_mainFrameLoading == m_shownBeforeLoading ||
+           pages->currentItem().url() != m_mainFrameLoading;
+}
+
 bool s3WebEnginePage::acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame)
 {
+    // A new window's page takes over the contents the engine made for it,
+    // which do not have the page's request interceptor yet.
+    if (m_openedEmpty)
+        setUrlRequestInterceptor(m_requests);
     if (isMainFrame)
         m_mainFrameTarget = url;
+    // A typed address is the client's own new load, never a redirect.
+    const bool redirected = isMainFrame && type != NavigationTypeTyped && mainFrameUnderWay();
     bool accepted = true;
     bool goesOn = false;
     if (m_navigationHook) {
         goesOn = startsClientLink(url, type);
         if (!goesOn)
-            accepted = m_navigationHook(url, type, isMainFrame);
+            accepted = m_navigationHook(url, type, isMainFrame, redirected);
     } else if (browser() != nullptr) {
         // Neither the address nor the shown page tells which document started
         // the navigation: a frame of another origin may have.
         s3LinkSource source;
-        source.page = this->url();
+        // A new window shows no page yet: the address it goes to is none.
+        source.page = m_openedEmpty ? QUrl() : this->url();
         source.mainFrame = isMainFrame;
         source.clientLoad = type == NavigationTypeTyped;
+        source.redirected = redirected;
         if (browser()->filterNavigation(url, isMainFrame))
             accepted = false;
         else if (!(goesOn = startsClientLink(url, type)) &&
@@ -211,17 +241,29 @@ bool s3WebEnginePage::acceptNavigationRequest(const QUrl& url, NavigationType ty
     if (goesOn) {
         // Its request names the document that started it; then the scheme's
         // handler ends it, and the page stays as it is.
-        m_startedLinks.append({url, isMainFrame});
+        m_startedLinks.append({url, isMainFrame, redirected});
         while (m_startedLinks.size() > 16)
             m_startedLinks.removeFirst();
         if (isMainFrame)
             setAttribute(QWebEngineSettings::ErrorPageEnabled, false);
     } else if (accepted) {
         accepted = QWebEnginePage::acceptNavigationRequest(url, type, isMainFrame);
+        if (accepted && isMainFrame && isWebAddress(url)) {
+            if (!mainFrameUnderWay()) {
+                m_shownBeforeLoading = this->url();
+                m_historyMove = false;
+            }
+            // A move in the history makes its entry the current one before its page has come.
+            m_historyMove = m_historyMove || type == NavigationTypeBackForward;
+            m_mainFrameLoading = url;
+        }
     } else {
         setAttribute(QWebEngineSettings::ErrorPageEnabled, false);
+        // A new window whose only navigation a handler took stays empty.
+        if (isMainFrame)
+            closeEmptyWindow();
     }
-    trace("acceptNavigationRequest", keys({{"url", tracedUrl(url)}, {"type", int(type)}, {"isMainFrame", isMainFrame}, {"accepted", accepted}, {"followedOnRequest", goesOn}}));
+    trace("acceptNavigationRequest", keys({{"url", tracedUrl(url)}, {"type", int(type)}, {"isMainFrame", isMainFrame}, {"accepted", accepted}, {"followedOnRequest", goesOn}, {"redirected", redirected}}));
     return accepted;
 }
 
@@ -231,24 +273,62 @@ void s3WebEnginePage::requestStarted(const QWebEngineUrlRequestInfo& info)
     if (m_startedLinks.isEmpty() || (kind != QWebEngineUrlRequestInfo::ResourceTypeMainFrame &&
                                      kind != QWebEngineUrlRequestInfo::ResourceTypeSubFrame))
         return;
-    const QPair<QUrl, bool> link{info.requestUrl(), kind == QWebEngineUrlRequestInfo::ResourceTypeMainFrame};
-    if (!m_startedLinks.removeOne(link))
+    const QUrl url = info.requestUrl();
+    const bool mainFrame = kind == QWebEngineUrlRequestInfo::ResourceTypeMainFrame;
+    // Paired by address and frame: where one of the links so paired came
+    // through a redirect, the request may be that one.
+    int found = -1;
+    bool redirected = false;
+    for (int i = 0; i < m_startedLinks.size(); ++i) {
+        const StartedLink& link = m_startedLinks.at(i);
+        if (link.url != url || link.mainFrame != mainFrame)
+            continue;
+        if (found < 0)
+            found = i;
+        redirected = redirected || link.redirected;
+    }
+    if (found < 0)
         return;
+    m_startedLinks.removeAt(found);
     const QUrl initiator = info.initiator();
     // Later: the engine waits for its interceptor, and a command may open windows.
     QMetaObject::invokeMethod(
-        this, [this, link, initiator] { followLink(link.first, initiator, link.second); }, Qt::QueuedConnection);
+        this, [this, url, initiator, mainFrame, redirected] { followLink(url, initiator, mainFrame, redirected); },
+        Qt::QueuedConnection);
 }
 
-void s3WebEnginePage::followLink(const QUrl& url, const QUrl& initiator, bool mainFrame)
+void s3WebEnginePage::followLink(const QUrl& url, const QUrl& initiator, bool mainFrame, bool redirected)
 {
-    trace("followLink", keys({{"url", tracedUrl(url)}, {"initiator", initiator.toString()}, {"mainFrame", mainFrame}}));
-    if (m_linkHook) {
-        m_linkHook(url, mainFrame, initiator);
-    } else if (browser() != nullptr) {
-        browser()->handleUrl(QString::fromUtf8(url.toEncoded(QUrl::FullyEncoded)), url.query(),
-                             s3StartedLinkSource(initiator, this->url(), mainFrame));
+    trace("followLink", keys({{"url", tracedUrl(url)}, {"initiator", initiator.toString()}, {"mainFrame", mainFrame}, {"redirected", redirected}}));
+    // A link into a new window is followed as in the window it came from,
+    // whose boxes and windows it may open; the new window would stay empty.
+    s3WebEnginePage* page = mainFrame && m_openedEmpty && !m_opener.isNull() ? m_opener.data() : this;
+    if (page->m_linkHook) {
+        page->m_linkHook(url, mainFrame, initiator, redirected);
+    } else if (page->browser() != nullptr) {
+        s3LinkSource source = s3StartedLinkSource(initiator, page->url(), mainFrame);
+        source.redirected = redirected;
+        page->browser()->handleUrl(QString::fromUtf8(url.toEncoded(QUrl::FullyEncoded)), url.query(), source);
     }
+    if (mainFrame)
+        closeEmptyWindow();
+}
+
+void s3WebEnginePage::closeEmptyWindow()
+{
+    if (!m_openedEmpty)
+        return;
+    m_openedEmpty = false;
+    trace("closeEmptyWindow", s3String());
+    // Later: the engine may be inside its own call.
+    QPointer<s3Browser> pane(browser());
+    QMetaObject::invokeMethod(
+        this,
+        [pane] {
+            if (s3DocWindow* frame = pane.isNull() ? nullptr : s3DocWindowOfWidget(pane.data()))
+                frame->tryClose();
+        },
+        Qt::QueuedConnection);
 }
 
 bool s3WebEnginePage::certificateError(const QWebEngineCertificateError& error)
@@ -282,6 +362,16 @@ bool s3WebEnginePage::certificateError(const QWebEngineCertificateError& error)
 }
 
 QWebEnginePage* s3WebEnginePage::createWindow(WebWindowType)
+{
+    QWebEnginePage* page = openWindow();
+    if (auto* opened = qobject_cast<s3WebEnginePage*>(page)) {
+        opened->m_openedEmpty = true;
+        opened->m_opener = this;
+    }
+    return page;
+}
+
+QWebEnginePage* s3WebEnginePage::openWindow()
 {
     if (m_newWindowHook)
         return m_newWindowHook();
@@ -483,6 +573,13 @@ void s3WebEnginePage::slotAuthenticationRequired(const QUrl& requestUrl, QAuthen
 
 void s3WebEnginePage::slotLoadFinished(bool ok)
 {
+    // The main frame's navigation has ended: it failed, or its page came (the
+    // page shows that address or has moved on from the one shown before); a
+    // late report of the page shown before says neither.
+    if (!ok || url() == m_mainFrameLoading || url() != m_shownBeforeLoading)
+        m_mainFrameLoading.clear();
+    if (ok)
+        m_openedEmpty = false;
     trace("slotLoadFinished", keys({{"ok", ok}, {"requestedUrl()", tracedUrl(requestedUrl())}, {"url()", tracedUrl(url())}, {"errorPageEnabled", testAttribute(QWebEngineSettings::ErrorPageEnabled)}}));
     if (!ok && !testAttribute(QWebEngineSettings::ErrorPageEnabled)) {
         setAttribute(QWebEngineSettings::ErrorPageEnabled, true);

@@ -41,13 +41,14 @@ public:
     // A control that shows the page in a host of its own answers the page's
     // navigations (false: not loaded) and new windows (the new window's page,
     // null: none) itself, instead of a pane.
-    using NavigationHook = std::function<bool(const QUrl& url, NavigationType type, bool mainFrame)>;
+    // Redirected: the navigation may be a server's redirect (s3LinkSource).
+    using NavigationHook = std::function<bool(const QUrl& url, NavigationType type, bool mainFrame, bool redirected)>;
     void setNavigationHook(NavigationHook hook) { m_navigationHook = std::move(hook); }
     using NewWindowHook = std::function<QWebEnginePage*()>;
     void setNewWindowHook(NewWindowHook hook) { m_newWindowHook = std::move(hook); }
     // Such a control also answers the links of the client's own schemes,
     // which reach it with the origin of the document that started them.
-    using LinkHook = std::function<void(const QUrl& url, bool mainFrame, const QUrl& initiator)>;
+    using LinkHook = std::function<void(const QUrl& url, bool mainFrame, const QUrl& initiator, bool redirected)>;
     void setLinkHook(LinkHook hook) { m_linkHook = std::move(hook); }
     // An address as traces show it: without its query on a page whose
     // addresses carry secrets (the single sign-on page).
@@ -113,17 +114,43 @@ private:
     // Whether the navigation is a page's link of the client's own schemes,
     // which goes on to the page's request interceptor to be followed there.
     bool startsClientLink(const QUrl& url, NavigationType type) const;
-    void followLink(const QUrl& url, const QUrl& initiator, bool mainFrame);
+    // Whether the main frame's navigation to a web address is under way and
+    // its page has not come: a link it reaches now is a server's redirect, or
+    // cannot be told from one (a page's own script navigates from the document
+    // shown).
+    bool mainFrameUnderWay() const;
+    void followLink(const QUrl& url, const QUrl& initiator, bool mainFrame, bool redirected);
+    // A window opened for a link of the client's own schemes alone would stay
+    // empty: it goes once the link is followed or refused.
+    void closeEmptyWindow();
+    // The window createWindow opens: the control's host's, or a browser window.
+    QWebEnginePage* openWindow();
 
     s3Browser* m_browser = nullptr;
     // Where the page itself is going (the last navigation of its main frame).
     QUrl m_mainFrameTarget;
+    // The web address the main frame is loading, until it has loaded or
+    // failed, and the address the page showed when that navigation began.
+    QUrl m_mainFrameLoading;
+    QUrl m_shownBeforeLoading;
+    // That navigation moves in the page's history.
+    bool m_historyMove = false;
+    // Opened as a new window, and no document loaded in it yet.
+    bool m_openedEmpty = false;
+    // The page whose link or script opened this one's window.
+    QPointer<s3WebEnginePage> m_opener;
     NavigationHook m_navigationHook;
     NewWindowHook m_newWindowHook;
     LinkHook m_linkHook;
-    // The links of the client's schemes let go on, each with whether it
-    // navigates the main frame, until the interceptor sees their requests.
-    QList<QPair<QUrl, bool>> m_startedLinks;
+    // The links of the client's schemes let go on, with what the page saw of
+    // each, until the interceptor sees their requests.
+    struct StartedLink
+    {
+        QUrl url;
+        bool mainFrame;
+        bool redirected;
+    };
+    QList<StartedLink> m_startedLinks;
     s3PageRequests* m_requests = nullptr;
     QPointer<s3WebEngineDeveloperTools> m_developerTools;
     bool m_errorPage = false;

@@ -144,6 +144,13 @@ TEST(PageOrigin, OnlyTheSessionsOwnOriginsRunCommandsAndOnlyOverASafeWayStartPro
         source.page = page;
         return source;
     };
+    // Reached by a server's redirect answer: the server that answered chose it.
+    const auto throughRedirect = [](s3LinkSource source) {
+        source.redirected = true;
+        return source;
+    };
+    s3LinkSource clientLoad = shownOnly(start);
+    clientLoad.clientLoad = true;
     const struct
     {
         const char* name;
@@ -172,6 +179,11 @@ TEST(PageOrigin, OnlyTheSessionsOwnOriginsRunCommandsAndOnlyOverASafeWayStartPro
          CommandsOnly, "https://portal.example.com:443"},
         {"a foreign page where the engine names no document", shownOnly(url("https://example.org/")), Refused,
          "https://example.org:443"},
+        {"a redirect of the start page's own navigation",
+         throughRedirect(s3StartedLinkSource(url("https://erp.example.com"), start, true)), Refused, "(a server's redirect)"},
+        {"a redirect where the engine names no document", throughRedirect(shownOnly(start)), Refused,
+         "(a server's redirect)"},
+        {"a redirect of an address the client loads itself", throughRedirect(clientLoad), Refused, "(a server's redirect)"},
     };
     for (const auto& c : started) {
         SCOPED_TRACE(c.name);

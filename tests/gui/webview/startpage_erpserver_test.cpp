@@ -14,6 +14,7 @@
 
 #include "commands/commandovervieweventmodel.h"
 #include "commands/s3commandmanager.h"
+#include "commands/s3pageorigin.h"
 #include "comm/s3commhandlermainthread.h"
 #include "comm/s3commhandlersocketthread.h"
 #include "comm/s3connectionlist.h"
@@ -52,6 +53,7 @@
 #include <QProgressBar>
 #include <QScrollBar>
 #include <QTemporaryDir>
+#include <QUrlQuery>
 #include <QTest>
 #include <QWebEngineDownloadItem>
 #include <QWebEngineProfile>
@@ -288,6 +290,191 @@ TEST_P(StartPage, AFramedPageOfAnotherOriginStartsNoProgramWithTheStartPagesRigh
             if (auto* frame = w ? dynamic_cast<s3DocWindow*>(s3IWidgetOf(w)) : nullptr; frame && frame != overview->aktFrame())
                 delete frame;
     }
+}
+
+// A client link runs only as the allowed page's own navigation: its link,
+// its script setting its address and its form start their program, in the
+// same window or into a new one. A link that a server's redirect answer
+// reaches runs nothing, whoever answered (another origin, after the page's
+// link, script or form, or after a chain back to the page's own origin, or
+// the page's own origin) and whatever it holds (a local program or a command
+// for the server). A link into a new window from a frame of another origin,
+// or from a sandboxed one, runs nothing either, nor does a link of the
+// configured command patterns that such a frame opens into a new window; no
+// new window stays behind. A page's own link runs once its page has come,
+// while its pictures still load.
+TEST_P(StartPage, AClientLinkRunsOnlyAsTheAllowedPagesOwnNavigationNeverThroughARedirect)
+{
+    const auto made = [&](const QString& row) { return m_dir.filePath(QStringLiteral("made-by-") + row); };
+    const auto program = [&](const QString& row) {
+        return QStringLiteral("vyx:cmd=%25/usr/bin/touch%20") + QString::fromLatin1(QUrl::toPercentEncoding(made(row), "/"));
+    };
+    const auto asked = [](const TestHttpRequest& request) {
+        return QUrlQuery(QUrl(QString::fromLatin1(request.target))).queryItemValue(QStringLiteral("c"));
+    };
+    const auto redirect = [](int status, const QString& to) {
+        return TestHttpAnswer{status, {{"Location", to.toUtf8()}}, QByteArray(), false};
+    };
+    const auto html = [](const QString& text) {
+        return TestHttpAnswer{200, {{"Content-Type", "text/html; charset=utf-8"}}, text.toUtf8(), false};
+    };
+    // The start page's server (the origin the server names, A) and another origin (B) on the same machine.
+    TestHttpServer own([](const TestHttpRequest&) { return TestHttpAnswer{404, {}, QByteArray(), false}; });
+    TestHttpServer other([](const TestHttpRequest&) { return TestHttpAnswer{404, {}, QByteArray(), false}; });
+    const QString a = QString::fromLatin1(own.base());
+    const QString b = QStringLiteral("http://localhost:%1").arg(other.port());
+    own.setHandler([&](const TestHttpRequest& request) {
+        const QString path = QUrl(QString::fromLatin1(request.target)).path();
+        if (path == QLatin1String("/r302"))
+            return redirect(302, program(asked(request)));
+        if (path == QLatin1String("/hang"))
+            return TestHttpAnswer{200, {}, QByteArray(), true};
+        if (path == QLatin1String("/slow.html"))
+            return html(QStringLiteral("<!DOCTYPE html><html><body style=\"font-size:24px\"><p><a id=\"slowLink\" "
+                                       "href=\"%1\">Verweis</a></p><img src=\"/hang\"></body></html>")
+                            .arg(program(QStringLiteral("slowLink"))));
+        if (path != QLatin1String("/start.html"))
+            return TestHttpAnswer{404, {}, QByteArray(), false};
+        return html(QStringLiteral(
+                        "<!DOCTYPE html><html><head><title>Start</title></head><body style=\"margin:4px;font-size:16px\">"
+                        "<p><a id=\"ownLink\" href=\"%1\">Verweis</a> <button id=\"ownScript\" onclick=\"location='%2'\">Skript</button> "
+                        "<a id=\"ownBlank\" target=\"_blank\" href=\"%3\">Neues Fenster</a> "
+                        "<button id=\"ownOpen\" onclick=\"window.open('%4')\">window.open</button></p>"
+                        "<form method=\"post\" action=\"%5\"><button id=\"ownForm\">Formular</button></form>"
+                        "<p><a id=\"link\" href=\"%6/r302?c=link\">B</a> <a id=\"erp\" href=\"%6/erp\">B-ERP</a> "
+                        "<button id=\"script\" onclick=\"top.location='%6/r302?c=script'\">B-Skript</button> "
+                        "<a id=\"chain\" href=\"%6/chain?c=chain\">B-A</a> <a id=\"ownRedirect\" href=\"/r302?c=ownRedirect\">A</a> "
+                        "<a id=\"blankRedirect\" target=\"_blank\" href=\"%6/r302?c=blankRedirect\">B neu</a></p>"
+                        "<form method=\"post\" action=\"%6/form?c=form\"><input type=\"hidden\" name=\"x\" value=\"1\">"
+                        "<button id=\"form\">B-Formular</button></form>"
+                        "<iframe id=\"foreign\" src=\"%6/frame.html\" style=\"display:block;width:420px;height:110px;border:0\"></iframe>"
+                        "<script>window.addEventListener('message', function(e) { if (e.origin === '%6') window.framed = e.data; });"
+                        "</script></body></html>")
+                        .arg(program(QStringLiteral("ownLink")), program(QStringLiteral("ownScript")),
+                             program(QStringLiteral("ownBlank")), program(QStringLiteral("ownOpen")),
+                             program(QStringLiteral("ownForm")), b));
+    });
+    other.setHandler([&](const TestHttpRequest& request) {
+        const QString path = QUrl(QString::fromLatin1(request.target)).path();
+        if (path == QLatin1String("/r302"))
+            return redirect(302, program(asked(request)));
+        if (path == QLatin1String("/erp"))
+            return redirect(302, QStringLiteral("vyx:cmd=KUNDE%2010001%20ZEIGEN"));
+        if (path == QLatin1String("/chain"))
+            return redirect(302, a + QStringLiteral("/r302?c=") + asked(request));
+        if (path == QLatin1String("/form"))
+            return redirect(303, program(asked(request)));
+        if (path != QLatin1String("/frame.html"))
+            return TestHttpAnswer{404, {}, QByteArray(), false};
+        return html(QStringLiteral(
+                        "<!DOCTYPE html><html><body style=\"margin:0;font-size:16px\">"
+                        "<a id=\"blank\" target=\"_blank\" href=\"%1\">Neues Fenster</a> "
+                        "<a id=\"pattern\" target=\"_blank\" href=\"%4\">Muster</a> "
+                        "<button id=\"open\" onclick=\"window.open('%2')\">window.open</button> "
+                        "<iframe id=\"sandboxed\" sandbox=\"allow-scripts allow-popups\" style=\"width:160px;height:40px;border:0\" "
+                        "srcdoc=\"<body style='margin:0'><button onclick=&quot;window.open('%3')&quot; "
+                        "style='width:160px;height:40px'>Sandkasten</button></body>\"></iframe>"
+                        "<script>window.addEventListener('load', function() { var at = {};"
+                        "['blank', 'pattern', 'open', 'sandboxed'].forEach(function(id) {"
+                        "var r = document.getElementById(id).getBoundingClientRect(); at[id] = [r.left + r.width / 2, r.top + r.height / 2]; });"
+                        "parent.postMessage(at, '*'); });</script></body></html>")
+                        .arg(program(QStringLiteral("blank")), program(QStringLiteral("open")),
+                             program(QStringLiteral("sandboxed")), a + QStringLiteral("/erp/run?cmd=KUNDE%2010001%20ZEIGEN")));
+    });
+    m_shared->setWebBase(a);
+    {
+        QFile ini(m_dir.filePath(QStringLiteral("vozugui.ini")));
+        ASSERT_TRUE(ini.open(QIODevice::Append));
+        ini.write("[vozuCommandURLs]\ncommand=/erp/run?\n");
+    }
+    commandOverviewEventModel* overview = logIn();
+    ASSERT_NE(overview, nullptr);
+    // The client's own layouts (the browser window's) come from the demo's client folder.
+    glob::session()->setClientDir(s3String(m_dir.filePath(QStringLiteral("demo/client"))));
+    QWebEngineView* page = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (page = view(overview)) != nullptr; }, 30000)) << qPrintable(g_traced);
+    const QString start = a + QStringLiteral("/start.html");
+    ASSERT_TRUE(shows(page, start));
+    EXPECT_EQ(shownThroughControl(overview->findBrowser()), native());
+    ASSERT_TRUE(waitFor([&] { return evaluate(page->page(), QStringLiteral("window.framed !== undefined")).toBool(); }, 30000))
+        << "the frame's page loaded";
+    ASSERT_TRUE(painted(page));
+    // Where the page shows an element of the frame.
+    const auto inFrame = [&](const char* element) {
+        const QVariantList frame = evaluate(page->page(), QStringLiteral("(function() { var r = document.getElementById('foreign')"
+                                                                         ".getBoundingClientRect(); return [r.left, r.top]; })()"))
+                                       .toList();
+        const QVariantList at = evaluate(page->page(), QStringLiteral("window.framed['%1']").arg(QLatin1String(element))).toList();
+        if (frame.size() != 2 || at.size() != 2)
+            return QPoint(-1, -1);
+        return QPoint(qRound((frame.at(0).toDouble() + at.at(0).toDouble()) * page->zoomFactor()),
+                      qRound((frame.at(1).toDouble() + at.at(1).toDouble()) * page->zoomFactor()));
+    };
+    // The windows beside the overview: an opened browser window, a box.
+    const auto otherWindows = [&] {
+        QList<QPointer<QWidget>> windows;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* frame = dynamic_cast<s3DocWindow*>(s3IWidgetOf(w)); frame && frame != overview->aktFrame() && w->isVisible())
+                windows.append(w);
+        return windows;
+    };
+
+    const QString redirected = QStringLiteral("the page (a server's redirect) may not run client commands");
+    const struct
+    {
+        const char* row;
+        bool framed;
+        // Empty: the program runs; else what the trace says of the refusal.
+        QString refusal;
+    } cases[] = {
+        {"ownLink", false, {}},
+        {"link", false, redirected},
+        {"erp", false, redirected},
+        {"script", false, redirected},
+        {"chain", false, redirected},
+        {"form", false, redirected},
+        {"ownRedirect", false, redirected},
+        {"ownScript", false, {}},
+        {"ownForm", false, {}},
+        {"ownBlank", false, {}},
+        {"ownOpen", false, {}},
+        {"blank", true, QStringLiteral("the page %1 may not run client commands").arg(s3OriginText(QUrl(b)))},
+        {"open", true, QStringLiteral("the page %1 may not run client commands").arg(s3OriginText(QUrl(b)))},
+        {"pattern", true, QStringLiteral(" may not run client commands: %1/erp/run?").arg(a)},
+        {"sandboxed", true, QStringLiteral("the page (an opaque origin) may not run client commands")},
+        {"blankRedirect", false, redirected},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.row);
+        g_traced.clear();
+        ASSERT_TRUE(shows(page, start));
+        const QPoint at = c.framed ? inFrame(c.row) : centreOf(page, c.row);
+        ASSERT_TRUE(clickAt(page, at)) << at.x() << "," << at.y();
+        if (c.refusal.isEmpty()) {
+            EXPECT_TRUE(waitFor([&] { return QFile::exists(made(QLatin1String(c.row))); }, 30000)) << qPrintable(g_traced);
+        } else {
+            EXPECT_TRUE(waitFor([&] { return g_traced.contains(c.refusal); }, 20000)) << qPrintable(g_traced);
+            EXPECT_FALSE(QFile::exists(made(QLatin1String(c.row)))) << qPrintable(g_traced);
+        }
+        EXPECT_TRUE(waitFor([&] { return otherWindows().isEmpty(); }, 10000)) << "no window stays behind";
+        for (const QPointer<QWidget>& w : otherWindows())
+            if (w)
+                delete dynamic_cast<s3DocWindow*>(s3IWidgetOf(w));
+    }
+    EXPECT_EQ(s3ConnectionList::openConnectionCount(), 1) << "the redirect's command reached no server";
+
+    // A page that has come is the document shown while its pictures still load: its own link runs.
+    const QString slow = a + QStringLiteral("/slow.html");
+    page->load(QUrl(slow));
+    ASSERT_TRUE(heldOnce([&] {
+        return page->url().toString() == slow &&
+               evaluate(page->page(), QStringLiteral("document.getElementById('slowLink') != null")).toBool();
+    },
+                         30000));
+    ASSERT_TRUE(painted(page));
+    g_traced.clear();
+    ASSERT_TRUE(clickAt(page, centreOf(page, "slowLink")));
+    EXPECT_TRUE(waitFor([&] { return QFile::exists(made(QStringLiteral("slowLink"))); }, 30000)) << qPrintable(g_traced);
 }
 
 TEST_P(StartPage, DownloadsAreSavedCancelledAndGoOnWhenTheirDialogCloses)

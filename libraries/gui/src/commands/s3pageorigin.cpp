@@ -100,6 +100,8 @@ s3LinkSource s3StartedLinkSource(const QUrl& initiator, const QUrl& shownPage, b
 
 s3String s3LinkSourceText(const s3LinkSource& source)
 {
+    if (source.redirected)
+        return s3Literal("(a server's redirect)");
     if (!source.mainFrame)
         return s3Literal("(a sub-frame)");
     if (source.pageStarted && source.page.isEmpty())
@@ -126,6 +128,9 @@ s3PageOriginRules s3SessionPageOriginRules()
 
 bool s3LinkCommandOrigin(const s3PageOriginRules& rules, const s3LinkSource& source, s3CommandOrigin& origin)
 {
+    // Not the page's own navigation, not even of an address the client loaded.
+    if (source.redirected)
+        return false;
     if (source.clientLoad) {
         origin = s3CommandOrigin::Server;
         return true;

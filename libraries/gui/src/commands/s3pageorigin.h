@@ -16,6 +16,9 @@
 //   URL, a typed address) counts as the server's: no local program;
 // - every other page, a document of an opaque origin (a sandboxed frame) and
 //   a link that navigates a sub-frame run nothing: the refusal goes to the trace;
+// - a link that a server's redirect answer (30x) reaches runs nothing, whoever
+//   started the navigation: the server that answered chose its text. Where
+//   the client cannot tell a redirect from the page's own script, it refuses;
 // - where the engine does not name that document (a link of the configured
 //   command patterns, or of a scheme it could not register), the shown page's
 //   address stands in for it, but a frame of another origin may have started
@@ -54,6 +57,9 @@ struct s3LinkSource
     bool pageStarted = false;
     bool mainFrame = true;
     bool clientLoad = false;
+    // Reached while the main frame's navigation to a web address was under
+    // way and had not loaded: a server's redirect, or not to be told from one.
+    bool redirected = false;
 };
 
 // The source of a link whose navigation the engine handed over with the
@@ -67,8 +73,8 @@ const QStringList& s3ClientLinkSchemes();
 
 // False when the link may run nothing; else the origin its command runs under.
 bool s3LinkCommandOrigin(const s3PageOriginRules& rules, const s3LinkSource& source, s3CommandOrigin& origin);
-// The link's source as the trace names it: the origin, "(an opaque origin)"
-// or "(a sub-frame)".
+// The link's source as the trace names it: the origin, "(an opaque origin)",
+// "(a sub-frame)" or "(a server's redirect)".
 s3String s3LinkSourceText(const s3LinkSource& source);
 // "scheme://host:port" of an http or https address, the host in ASCII and
 // the port always written; any other address without query and fragment.

@@ -390,6 +390,7 @@ void s3BrowserContainer::beforeNavigate2(QVariantList& args)
                                                      .arg(args.value(1).toInt())
                                                      .arg(args.value(2).toString(), args.value(4).toString()));
     const bool mainFrame = args.value(2).toString().isEmpty();
+    const bool redirected = (args.value(1).toInt() & s3WebBrowserNavigateFlag::Redirected) != 0;
     s3LinkSource source;
     if (args.size() > 6) {
         // The control named the document that started the page's link.
@@ -399,6 +400,7 @@ void s3BrowserContainer::beforeNavigate2(QVariantList& args)
         source.mainFrame = mainFrame;
         source.clientLoad = m_firstNavigation;
     }
+    source.redirected = redirected;
     if (m_owner && (m_owner->filterNavigation(QUrl(url), source.mainFrame) || m_owner->handleUrl(url, posted, source))) {
         if (m_firstNavigation)
             openUrl(s3AboutBlankUrl());
@@ -422,6 +424,8 @@ void s3BrowserContainer::newWindow2(QVariantList& args)
     s3BrowserContainer* other = browser && browser->ensureBrowserView() ? browser->browserContainer() : nullptr;
     if (!other || !other->webBrowser())
         return;
+    // The page names the new window's first address: not the client's own load.
+    other->m_firstNavigation = false;
     other->webBrowser()->AddRef();
     args.last() = qulonglong(quintptr(other->webBrowser()));
 }

@@ -34,6 +34,12 @@ constexpr int NewWindow2 = 251;
 constexpr int NavigateComplete2 = 252;
 } // namespace s3WebBrowserEvent
 
+// BeforeNavigate2's flags: the navigation came while the page's own one was
+// under way, so that it may be a server's redirect (s3LinkSource::redirected).
+namespace s3WebBrowserNavigateFlag {
+constexpr int Redirected = 0x1;
+} // namespace s3WebBrowserNavigateFlag
+
 namespace s3WebBrowserCommand {
 constexpr int SaveAs = 4;
 constexpr int Print = 6;
