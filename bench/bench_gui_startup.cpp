@@ -48,6 +48,9 @@ struct Setting
         QDir root(folder.path());
         for (const char* sub : {"data", "home", "tmp", "local", "reg"})
             root.mkpath(QString::fromLatin1(sub));
+        // "tmp" is the program's runtime folder too, and a user's runtime
+        // folder is the user's alone: Qt warns about any other mode.
+        QFile::setPermissions(path("tmp"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         for (const char* file : {"msg.dat", "messages.dic"})
             QFile::copy(buildPath(WINVYX_DATA_DIR "/") + QString::fromLatin1(file),
                         path("data/") + QString::fromLatin1(file));
