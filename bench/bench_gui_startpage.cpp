@@ -137,6 +137,11 @@ int prepare()
     f.overview = qobject_cast<commandOverviewEventModel*>(model);
     f.overview->setQuitOnDelete(false);
     s3Browser* pane = f.overview->findBrowser();
+    // The pane makes its view once the window has been painted.
+    QElapsedTimer waited;
+    waited.start();
+    while (pane != nullptr && pane->browserView() == nullptr && waited.elapsed() < 30000)
+        QTest::qWait(10);
     if (pane == nullptr || pane->browserView() == nullptr)
         return 4;
     f.startPage = qobject_cast<QWebEngineView*>(pane->browserView()->qWidget());

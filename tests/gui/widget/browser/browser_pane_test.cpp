@@ -178,6 +178,24 @@ protected:
     QPointer<s3DocWindow> m_frame;
 };
 
+// Counts the paint events a widget receives.
+class PaintCounter : public QObject
+{
+public:
+    PaintCounter(QWidget* widget, int* count) : m_count(count) { widget->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++*m_count;
+        return false;
+    }
+
+private:
+    int* m_count;
+};
+
 // The check mark of the window menu's item as the look shows it.
 bool isChecked(s3Menu* menu, const char* name)
 {
@@ -224,6 +242,36 @@ TEST_P(BrowserPane, MakesItsViewForARealPageAndLoadsWhenShownTheDelayedPaneLater
     g_calls.clear();
     delayed->setUrl(s3Literal("https://erp.example.com/c.html"));
     EXPECT_EQ(g_calls, QStringList{"open https://erp.example.com/c.html"}) << "a new address on a shown pane goes at once";
+}
+
+// The first view starts the browser engine, which holds the program for a
+// second or more: a pane shown with its address waiting is painted first, so
+// that the window shows whole while its page comes.
+TEST_P(BrowserPane, AShownPaneMakesItsFirstViewOnlyOnceItHasBeenPainted)
+{
+    browserEventModel* model = open();
+    ASSERT_NE(model, nullptr);
+    s3Browser* browser = pane("browserContainer");
+    ASSERT_NE(browser, nullptr);
+    ASSERT_TRUE(waitFor([&] { return browser->isVisible(); }));
+    browser->hide();
+    browser->setUrl(s3Literal("https://erp.example.com/a.html"));
+    ASSERT_EQ(browser->view(), nullptr);
+
+    static int paints;
+    static int paintsWhenMade;
+    paints = 0;
+    paintsWhenMade = -1;
+    PaintCounter counter(browser->hostWidget(), &paints);
+    s3SetWebViewMaker([](s3IWidget* parent) -> s3IWidget* {
+        paintsWhenMade = paints;
+        return new RecordingView(parent);
+    });
+    browser->show();
+    EXPECT_EQ(browser->view(), nullptr) << "no view while the pane is shown";
+    ASSERT_TRUE(waitFor([&] { return browser->view() != nullptr; }));
+    EXPECT_GT(paintsWhenMade, 0) << "the pane was painted before its view was made";
+    EXPECT_TRUE(g_calls.contains(QStringLiteral("open https://erp.example.com/a.html"))) << qPrintable(g_calls.join('\n'));
 }
 
 TEST_P(BrowserPane, TheWindowsCommandsReachTheViewUnderTheirWidget)

@@ -65,11 +65,15 @@ s3Browser::~s3Browser()
     }
 }
 
-s3MessageResult s3Browser::paintMessage(const s3NativeMessage&)
+s3MessageResult s3Browser::paintMessage(const s3NativeMessage& message)
 {
-    // After the message: the window is shown by then.
-    QMetaObject::invokeMethod(
-        this, [this] { loadContent(false); }, Qt::QueuedConnection);
+    // After the message: the window is shown, or its paint on the screen, by then.
+    const bool painted = message.message == WM_PAINT;
+    if (painted && m_view == nullptr)
+        loadContentAfterPaint();
+    else
+        QMetaObject::invokeMethod(
+            this, [this, painted] { loadContentShown(painted); }, Qt::QueuedConnection);
     return 0;
 }
 
@@ -236,15 +240,42 @@ void s3Browser::loadContentDelayed()
     m_loadTimer->start();
 }
 
+void s3Browser::loadContentShown(bool painted)
+{
+    // The first view starts the browser engine, which holds the program for a
+    // second or more: the window is painted whole first, and the page follows.
+    if (m_view == nullptr && !painted)
+        return;
+    loadContent(false);
+}
+
+void s3Browser::loadContentAfterPaint()
+{
+    if (m_loadAfterPaint || m_nextUrlToLoad.isEmpty())
+        return;
+    m_loadAfterPaint = true;
+    // Queued behind the paint, which reaches the screen before it runs.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_loadAfterPaint = false;
+            loadContentShown(true);
+        },
+        Qt::QueuedConnection);
+}
+
 void s3Browser::showEvent(QShowEvent* event)
 {
-    loadContent(false);
+    loadContentShown(false);
     s3HostPane::showEvent(event);
 }
 
 void s3Browser::paintEvent(QPaintEvent* event)
 {
-    loadContent(false);
+    if (m_view == nullptr)
+        loadContentAfterPaint();
+    else
+        loadContent(false);
     s3HostPane::paintEvent(event);
 }
 

@@ -4,6 +4,9 @@
 // address still to be shown and makes its view only when there is something
 // to show (never for a pending "about:blank"); it loads at once or, for the
 // pane of the server item "URL2", after the configured delay when it is shown.
+// A pane shown before its view is made makes it once the pane has been
+// painted: the first view starts the browser engine, and the window shows
+// whole before that.
 // Its controller's page commands go to the view, and links that the client's
 // URL handlers recognise become commands, help requests or the end of a
 // full-text search, under the rule of s3pageorigin.h. In the Qt look the view
@@ -116,6 +119,10 @@ protected:
 private:
     s3MessageResult paintMessage(const s3NativeMessage& message);
     void loadContent(bool urlChanged);
+    // Loads what waits now that the pane is shown, or once its window has
+    // been painted when the view is still to be made.
+    void loadContentShown(bool painted);
+    void loadContentAfterPaint();
     void loadContentNow();
     void loadContentDelayed();
     int loadDelay() const;
@@ -128,6 +135,7 @@ private:
     std::unique_ptr<s3BrowserContainerView> m_containerView;
     s3Timer* m_loadTimer = nullptr;
     bool m_titleTracking = false;
+    bool m_loadAfterPaint = false;
     s3String m_nextUrlToLoad;
     NavigationFilter m_navigationFilter;
     LoadRefusal m_loadRefusal;
