@@ -1653,6 +1653,14 @@ bool s3DocWindow::processReturnKeyPressed()
         return false;
     m_inReturnKey = true;
     QPointer<s3DocWindow> self(this);
+    // The change typed into the field in hand reaches the model before the
+    // default button is chosen: it may make another button the default (a
+    // new search word makes Return search anew).
+    if (s3IWidget* focus = m_newFocus.get(); m_eventsOn && focus && !isPushButton(focus) && s3WidgetIsChanged(focus)) {
+        sendEvent(s3EventChanged, focus);
+        if (self.isNull())
+            return true;
+    }
     if (isPushButton(m_newFocus)) {
         if (QAbstractButton* button = buttonOf(m_newFocus))
             button->click();
