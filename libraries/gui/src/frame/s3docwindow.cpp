@@ -1666,12 +1666,21 @@ bool s3DocWindow::processReturnKeyPressed()
     m_inReturnKey = true;
     QPointer<s3DocWindow> self(this);
     // The change typed into the field in hand reaches the model before the
-    // default button is chosen: it may make another button the default (a
-    // new search word makes Return search anew).
-    if (s3IWidget* focus = m_newFocus.get(); m_eventsOn && focus && !isPushButton(focus) && s3WidgetIsChanged(focus)) {
-        sendEvent(s3EventChanged, focus);
+    // default button is chosen, as a button's click sends it: it may make
+    // another button the default (a new search word makes Return search anew).
+    if (s3IWidget* focus = m_newFocus.get();
+        m_eventsOn && focus && !isPushButton(focus) && s3WidgetIsChanged(focus) && dialogDefaultButton()) {
+        sendEvent(s3EventChangedHasFocus, focus);
         if (self.isNull())
             return true;
+        if (!m_eventsOn) {
+            // The change asked the server: the default button it leaves is
+            // clicked when the answer is in.
+            m_pendingClick = dialogDefaultButton();
+            m_inReturnKey = false;
+            return true;
+        }
+        s3WidgetAcceptValue(focus);
     }
     if (isPushButton(m_newFocus)) {
         if (QAbstractButton* button = buttonOf(m_newFocus))
