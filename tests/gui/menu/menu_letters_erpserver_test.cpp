@@ -4,6 +4,7 @@
 // of their fields, tables and trees, and the chart's menus. A letter shared by
 // two entries only selects, so the clerk's key would choose nothing.
 #include "../overview_support.h"
+#include "../letters_support.h"
 #include "generator_support.h"
 #include "grid_library.h"
 
@@ -37,30 +38,8 @@
 
 namespace {
 
-// The letter an entry is chosen with: its marked letter, else (in the popup
-// menus, which mark the first letter of an entry without one) the first.
-QChar letterOf(const QString& text, bool firstWhenUnmarked)
-{
-    const s3String entry(text.section(QLatin1Char('\t'), 0, 0));
-    const QChar marked = s3GetMnemonic(entry);
-    if (!marked.isNull())
-        return marked.toCaseFolded();
-    return firstWhenUnmarked && !entry.isEmpty() ? entry.at(0).toCaseFolded() : QChar();
-}
-
-// "menu: 'a' for X and Y" for each letter two entries share.
-QStringList clashes(const QString& menu, const QStringList& entries, bool firstWhenUnmarked)
-{
-    std::map<QChar, QStringList> byLetter;
-    for (const QString& e : entries)
-        if (const QChar c = letterOf(e, firstWhenUnmarked); !c.isNull())
-            byLetter[c].append(e);
-    QStringList found;
-    for (const auto& [letter, texts] : byLetter)
-        if (texts.size() > 1)
-            found << QStringLiteral("%1: '%2' for %3").arg(menu, QString(letter), texts.join(QStringLiteral(", ")));
-    return found;
-}
+using letters::clashes;
+using letters::windowLetterClashes;
 
 // The clashes in the window menu of a frame: the menu bar and every menu below it.
 QStringList windowMenuClashes(s3DocWindow* frame, const QString& where)
@@ -142,32 +121,6 @@ QStringList contextMenuClashes(s3DocWindow* frame, const QString& where)
 QString languageOf(const QString& path)
 {
     return path.contains(QLatin1String("/E/")) ? QStringLiteral("E") : QStringLiteral("D");
-}
-
-// What a clerk's Alt reaches in a window: the titles of its menu bar and the
-// letters of its captions, buttons, check boxes and notebook pages (the
-// controls of every page at once, outside the tool bars).
-QStringList windowLetterClashes(s3DocWindow* frame, const QString& where)
-{
-    QStringList texts;
-    if (auto* bar = frame->qObject()->findChild<QMenuBar*>())
-        for (const QAction* title : bar->actions())
-            texts << title->text();
-    else if (s3Menu* top = frame->windowMenu())
-        for (int i = 0; i < top->itemCount(); ++i)
-            texts << top->itemText(i);
-    for (QObject* object : frame->qObject()->findChildren<QObject*>()) {
-        s3IWidget* w = s3IWidgetOf(object);
-        bool onToolBar = false;
-        for (s3IWidget* up = w; up != nullptr && !onToolBar; up = up->parentIWidget())
-            onToolBar = up->toToolBar() != nullptr;
-        if (w == nullptr || onToolBar)
-            continue;
-        if (w->toPushButton() || dynamic_cast<s3StaticText*>(w) || dynamic_cast<s3CheckBox*>(w) ||
-            dynamic_cast<s3NoteBookPage*>(w))
-            texts << w->text();
-    }
-    return clashes(where + QStringLiteral(" > the whole window"), texts, false);
 }
 
 class MenuLetters : public OverviewServerTest

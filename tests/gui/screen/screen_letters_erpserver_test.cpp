@@ -3,6 +3,7 @@
 // Alt with the letter presses the button or moves to the field behind the
 // caption, and opens no menu. The letter is the one the window shows.
 #include "record_screen_support.h"
+#include "../letters_support.h"
 
 #include "gdi/s3commonstyle.h"
 #include "widget/s3iwidget.h"
@@ -159,7 +160,8 @@ TEST_P(ControlLetters, ReachTheControlAlsoWhereAMenuTitleSharesTheLetter)
 }
 
 // The windows as the clerk sees them with their letters, German and English:
-// the search, the customer and the order.
+// the search, the customer and the order, as the server fills them. No two
+// things of a window, menu titles and controls, share a letter.
 TEST_P(ControlLetters, PicturesOfTheSearchTheCustomerAndTheOrder)
 {
     const struct
@@ -174,6 +176,10 @@ TEST_P(ControlLetters, PicturesOfTheSearchTheCustomerAndTheOrder)
             Session* session = nullptr;
             dbEventModel* screen = open(QString::fromLatin1(w.command), &session);
             ASSERT_NE(screen, nullptr);
+            const QStringList texts = letters::windowTexts(screen->aktFrame());
+            EXPECT_GE(texts.size(), 5) << "the menu titles and the controls with letters";
+            const QStringList shared = letters::windowLetterClashes(screen->aktFrame(), QString::fromLatin1(w.name));
+            EXPECT_TRUE(shared.isEmpty()) << qPrintable(shared.join(QLatin1Char('\n')));
             picture(screen, QStringLiteral("letters.%1.%2.%3.png")
                                 .arg(QLatin1String(w.name), QLatin1String(language),
                                      GetParam() == Look::Qt ? QStringLiteral("qt") : QStringLiteral("native"))

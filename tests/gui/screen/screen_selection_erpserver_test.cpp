@@ -234,6 +234,47 @@ TEST_P(ObjectSelection, ReturnInThePatternFieldPressesTheSearchButton)
     EXPECT_EQ(shown(screen->resultTable()), stored(QStringLiteral("berg*")));
 }
 
+// After a search that left more hits, Return means "Continue" only while the
+// search word stays: a new word, typed into "Search for" or into a bound of
+// the criteria, and confirmed with Return is searched for, as F8 does.
+TEST_P(ObjectSelection, ANewSearchWordConfirmedWithReturnIsSearchedFor)
+{
+    const QVector<qint64> expected = stored(QStringLiteral("berg"));
+    ASSERT_FALSE(expected.isEmpty());
+    for (const bool inTheCriteria : {false, true}) {
+        SCOPED_TRACE(inTheCriteria ? "a bound of the criteria" : "Search for");
+        Session* session = nullptr;
+        auto* screen = open<dbObjektwahlEventModel>(QStringLiteral("KUNDE"), &session);
+        ASSERT_NE(screen, nullptr);
+        ASSERT_TRUE(click(screen, "FindStartSearch"));
+        ASSERT_TRUE(searchEnded(screen));
+        ASSERT_TRUE(screen->moreAvailable()) << "the first search leaves more hits";
+        if (inTheCriteria) {
+            s3Table* criteria = screen->criteriaTable();
+            const int name = columnNamed(criteria, "NAME");
+            ASSERT_GE(name, 0);
+            clickCell(criteria, 0, name);
+            typeKeys(QStringLiteral("berg"));
+            // Return ends the cell's edit first, as in every table.
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            ASSERT_TRUE(waitFor([&] { return cell(criteria, 0, name) == QLatin1String("berg") && screen->isAktFrameEventsOn(); }));
+        } else {
+            QWidget* input = inputWidget(field(screen, "suchbegriff"));
+            ASSERT_NE(input, nullptr);
+            QTest::mouseClick(input, Qt::LeftButton, {}, QPoint(4, input->height() / 2));
+            QTest::keyClicks(input, QStringLiteral("berg"));
+        }
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        ASSERT_TRUE(waitFor([&] { return screen->isSearching() || shown(screen->resultTable()) == expected; }));
+        ASSERT_TRUE(searchEnded(screen));
+        EXPECT_EQ(shown(screen->resultTable()), expected) << "the customers the new word finds, and only they";
+        if (!inTheCriteria)
+            picture(screen, GetParam() == Look::Qt ? "selection-berg-return.qt.png" : "selection-berg-return.native.png");
+        screen->aktFrame()->qWidget()->window()->close();
+        ASSERT_TRUE(commandDone(session));
+    }
+}
+
 TEST_P(ObjectSelection, APatternFindsTheMatchingCustomersAndAHitOpensAsItsRecord)
 {
     dbObjektwahlEventModel* screen = openSelection();

@@ -526,9 +526,9 @@ QString erpScreens::Impl::rowChartData(const Screen* s, int row) const
 QString erpScreens::Impl::selectionPane(const erpKindDef& kind, int number) const
 {
     // The tables of the selection, described for the panes of the selection's
-    // layout: the criteria table (lower and upper bounds per column) and the
-    // result table, with the same columns; their server items come with the
-    // screen's item infos.
+    // layout: the criteria table (lower and upper bounds per column, which the
+    // clerk types in) and the result table, with the same columns; their
+    // server items come with the screen's item infos.
     const bool criteria = number == 1;
     // Wide enough for every column with its heading, the row numbers and the
     // scroll bar, and for the longest names beyond their columns' widths.
@@ -537,13 +537,15 @@ QString erpScreens::Impl::selectionPane(const erpKindDef& kind, int number) cons
         width += c.width;
     width = std::max(80, width);
     QString text = QStringLiteral("PANE NAME \"childPane%1\" GRID_LAYOUT 1 FILL_BOTH NOMARGINS;\n").arg(number);
-    text += criteria ? QStringLiteral("  TABLE NAME \"vonBisTabelle\" DIM %1 5 FILL_HORIZONTAL;\n").arg(width)
+    text += criteria ? QStringLiteral("  TABLE NAME \"vonBisTabelle\" EDITABLE DIM %1 5 FILL_HORIZONTAL;\n").arg(width)
                      : QStringLiteral("  TABLE NAME \"objekteTabelle\" DIM %1 16 FILL_BOTH READONLY;\n").arg(width);
+    // A bound's column carries its server item, so that its rows are fetched
+    // with their protection and the clerk can type into them.
     for (const erpListColumnDef& c : kind.list)
         text += QStringLiteral("    EDIT NAME \"%1\" TEXT \"%2\" DIM %3 1%4;\n")
                     .arg(QLatin1String(c.name), fromUtf8(german() ? c.titleDe : c.titleEn))
                     .arg(c.width)
-                    .arg(criteria ? QStringLiteral(" FUNCTION DO_TABLE") : QStringLiteral(" READONLY"));
+                    .arg(criteria ? QStringLiteral(" ID %1 TYPE \"%2\" FUNCTION DO_TABLE").arg(c.s3ID).arg(QLatin1String(c.type)) : QStringLiteral(" READONLY"));
     text += QStringLiteral("  END\nEND\n");
     return text;
 }

@@ -907,8 +907,18 @@ bool s3DocWindow::closeZoomChildForClick()
     if (child == nullptr || !child->isZoomWindow() || model == nullptr || child->eventModel() != model ||
         model->aktFrame() != child || !child->eventsOn())
         return false;
+    // A stray click never throws the clerk's input away: a zoom window with a
+    // change stays in front of its screen, as a modal window does.
+    if (child->holdsUserChange())
+        return false;
     model->closeFrameIfCurrent(child);
     return m_eventsOn && modalChild() == nullptr;
+}
+
+bool s3DocWindow::holdsUserChange() const
+{
+    s3IWidget* focus = m_newFocus.get();
+    return m_userChanged || (focus != nullptr && s3WidgetIsChanged(focus));
 }
 
 void s3DocWindow::onMinimize()
@@ -1553,6 +1563,8 @@ void s3DocWindow::recvEvent(s3Event& event)
         if (self.isNull() || m_eventModel.isNull())
             return;
     }
+    if (type == s3EventChanged || type == s3EventSelection || type == s3EventChartChanged || type == s3EventChecked)
+        m_userChanged = true;
     if (type == s3EventMenu)
         findMenuToolButton(event.actionChildInfo().m_itemId);
     if (!event.isActionType())
@@ -1653,6 +1665,23 @@ bool s3DocWindow::processReturnKeyPressed()
         return false;
     m_inReturnKey = true;
     QPointer<s3DocWindow> self(this);
+    // The change typed into the field in hand reaches the model before the
+    // default button is chosen, as a button's click sends it: it may make
+    // another button the default (a new search word makes Return search anew).
+    if (s3IWidget* focus = m_newFocus.get();
+        m_eventsOn && focus && !isPushButton(focus) && s3WidgetIsChanged(focus) && dialogDefaultButton()) {
+        sendEvent(s3EventChangedHasFocus, focus);
+        if (self.isNull())
+            return true;
+        if (!m_eventsOn) {
+            // The change asked the server: the default button it leaves is
+            // clicked when the answer is in.
+            m_pendingClick = dialogDefaultButton();
+            m_inReturnKey = false;
+            return true;
+        }
+        s3WidgetAcceptValue(focus);
+    }
     if (isPushButton(m_newFocus)) {
         if (QAbstractButton* button = buttonOf(m_newFocus))
             button->click();
@@ -1876,6 +1905,9 @@ void s3DocWindow::dragHover(s3IWidget* target, const s3DragContent& content)
 
 void s3DocWindow::setVisible(bool visible)
 {
+    // A window shown anew (a zoom window for another row) holds no change yet.
+    if (visible && !isVisible())
+        m_userChanged = false;
     if (visible) {
         if (QStatusBar* bar = qobject_cast<QStatusBar*>(m_statusLineObject.data()); bar && bar->isHidden())
             bar->show();

@@ -227,8 +227,12 @@ public:
     void onMinimize();
     void activateModalChild(bool deferred, bool mouseActivated);
     // A click on a screen's window closes its zoom window, which shows one of
-    // its rows; true when it did and the window takes the click.
+    // its rows, unless the clerk changed something in it; true when it did and
+    // the window takes the click.
     bool closeZoomChildForClick();
+    // Whether the clerk changed something in this window since it was shown:
+    // typed into its field in hand, or sent a change from it.
+    bool holdsUserChange() const;
     virtual bool setForegroundWindow(bool force);
     // A native message of the frame; true when handled.
     virtual bool nativeMessage(const MSG* msg, long* result);
@@ -394,6 +398,7 @@ private:
     s3WidgetRef m_lastSourceWidget;
     QPointer<QObject> m_menuToolButton;
     bool m_inReturnKey = false;
+    bool m_userChanged = false;
     std::unique_ptr<s3ModalityHelper> m_modalObj;
     QPointer<s3DocWindow> m_modalChild;
     s3DialogControl m_dialogControl;

@@ -619,6 +619,14 @@ bool dbObjektwahlEventModel::columnWidthHint(int logicalColumn, int& width, int&
     return true;
 }
 
+void dbObjektwahlEventModel::notifySortReset(s3Table* t)
+{
+    // A bound typed into the criteria makes a new search, not the rest of the
+    // old one, what Return runs.
+    if (t != nullptr && t == criteriaTable())
+        updateButtons(false, false, resultRowsPresent(), false);
+}
+
 void dbObjektwahlEventModel::notifyColumnMoved(s3Table* t, int movedColumn, int insertAt)
 {
     if (s3Table* partner = partnerOf(t, true))

@@ -55,6 +55,7 @@ public:
     void doSort(s3Table* table, int column, bool additional) override;
     void saveLockedColumns(s3Table* table) override;
     bool columnWidthHint(int logicalColumn, int& width, int& limit) override;
+    void notifySortReset(s3Table* table) override;
     void notifyColumnMoved(s3Table* table, int movedColumn, int insertAt) override;
     void notifyHorizontalScroll(s3Table* table) override;
     void notifyColumnWidthSet(s3Table* table, int logicalColumn) override;
