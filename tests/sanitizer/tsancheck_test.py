@@ -62,6 +62,13 @@ class Classification(unittest.TestCase):
             # A copy dropped (its count lowered) before the holder of the
             # last reference replaces the string and frees the text.
             ("known-last-reference-dropped.txt", "known"),
+            # Our two threads write one QBuffer (QIODevice::write), read it
+            # beside a write, or write raw bytes through two QDataStreams into
+            # one QByteArray: Qt's device copies the bytes for our function
+            # (tsanplant's modes buffer, bufferread and stream).
+            ("ours-buffer-writes.txt", "ours"),
+            ("ours-buffer-read-beside-write.txt", "ours"),
+            ("ours-datastream-raw-writes.txt", "ours"),
             # Our shared library's thread, through a Qt call, against the program.
             ("ours-own-shared-library.txt", "ours"),
             # Qt's D-Bus thread allocated a string that our code frees.
