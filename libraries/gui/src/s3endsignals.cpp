@@ -113,12 +113,11 @@ QList<pid_t> engineHelpers()
     return helpers;
 }
 
-// Whether a helper has ended; a child of ours is reaped here.
+// Whether a helper has ended (a zombie has); a child of ours is reaped here.
 bool ended(pid_t pid)
 {
     int status = 0;
-    const pid_t reaped = ::waitpid(pid, &status, WNOHANG);
-    if (reaped == pid || (reaped < 0 && errno != ECHILD))
+    if (::waitpid(pid, &status, WNOHANG) == pid)
         return true;
     ProcessState state;
     return !readProcess(pid, &state) || !state.running;
