@@ -24,15 +24,13 @@ namespace {
 const QString kCommandFileOption = QStringLiteral("f");
 const QString kDebugOption = QStringLiteral("d");
 
-// Why a command file cannot be taken ("Is a folder", "Not a regular file",
-// "File is larger than 16 MiB", "Can't read file"); empty when it can. A FIFO
-// or a device is never opened: it would hold the launcher.
+// Why a command file cannot be taken ("Can't read file", "Is a folder", "Not a
+// regular file", "File is larger than 16 MiB"); empty when it can. A FIFO or a
+// device is never opened: it would hold the launcher.
 QString commandFileProblem(const QString& path)
 {
-    const InputFileKind kind = inputFileKind(path);
-    if (kind != InputFileKind::Regular && kind != InputFileKind::Missing)
-        return inputFileKindText(kind);
-    return inputFileReadable(path) ? QString() : QStringLiteral("Can't read file");
+    const FileRefusal refusal = inputFileRefusal(path);
+    return refusal == FileRefusal::None ? QString() : fileRefusalText(refusal, kParameterFileLimit);
 }
 
 // A name or text as a box or the log shows it: a control character a link
@@ -68,14 +66,12 @@ int GuilaunchCommandLineParser::parse(const QStringList& arguments, GuilaunchSet
     if (isSet(kDebugOption))
         settings.debug = true;
     if (isSet(kCommandFileOption)) {
+        // What is no file (a folder too) does not exist; a file that cannot
+        // be read says so.
         const QString file = value(kCommandFileOption);
-        if (!QFileInfo::exists(file)) {
-            errorText = QStringLiteral("-%1 %2: File does not exist").arg(kCommandFileOption, file);
-            return Error;
-        }
-        const QString problem = commandFileProblem(file);
-        if (!problem.isEmpty()) {
-            errorText = QStringLiteral("-%1 %2: %3").arg(kCommandFileOption, file, problem);
+        const FileRefusal refusal = inputFileRefusal(file);
+        if (refusal != FileRefusal::None) {
+            errorText = QStringLiteral("-%1 %2: %3").arg(kCommandFileOption, file, inputFileRefusalText(refusal));
             return Error;
         }
         settings.commandFile = file;

@@ -22,6 +22,14 @@ called directly (read from the program's code) stands in for it. When it is
 Qt's own (Qt called our run(), customEvent() or a queued functor, which made
 the operation itself), the access is ours on a thread of ours.
 
+Qt's other public operations (a QBuffer's or QIODevice's write, a
+QDataStream's writeRawData) carry out our reads and writes too, of an object
+our code holds: on a thread of ours, where such an operation is the first
+frame that is no operation of a container and the next frame below it is ours
+(or calls ours directly), the access is ours. Qt's event and thread machinery
+(QCoreApplication, QObject, QThread ...), its private classes and its unnamed
+code do Qt's own work, ordered by its own locks: they decide nothing.
+
 - ours: one access is ours, and the other is not Qt's own doing (below); a
   thread never joined and a call that is unsafe in a signal handler are ours
   whatever their stacks.
@@ -99,6 +107,18 @@ _access_line = re.compile(r"^\s*(?:Previous )?(?:atomic )?(?:read|write) of size
 _access_thread = re.compile(r" by (main thread|thread (T\d+))")
 _thread_line = re.compile(r"^\s*Thread (T\d+)(?: '([^']*)')? \(")
 
+# Qt's classes whose operations hand work between threads (events, queued
+# calls, timers, threads) or keep Qt's shared data: an access inside them is
+# Qt's own doing even where our code called them.
+QT_MACHINERY_CLASSES = (
+    "QCoreApplication", "QGuiApplication", "QApplication", "QObject", "QMetaObject", "QMetaMethod", "QMetaCallEvent",
+    "QEvent", "QThread", "QThreadPool", "QThreadData", "QThreadStorageData", "QEventLoop", "QAbstractEventDispatcher",
+    "QEventDispatcherGlib", "QEventDispatcherUNIX", "QSocketNotifier", "QTimer", "QBasicTimer", "QMutex",
+    "QRecursiveMutex", "QBasicMutex", "QReadWriteLock", "QWaitCondition", "QSemaphore", "QArrayData", "QListData",
+    "QHashData", "QMapDataBase", "QMapNodeBase", "QLinkedListData", "QVectorData", "QtPrivate", "QtSharedPointer",
+    "QInternal")
+_qt_public_operation = re.compile(r"^(?:const )?(Q[A-Za-z0-9_]*)(?:<.*?>)?::~?[A-Za-z_]\w*\(")
+
 # Reports that name no access and are ours whatever their stacks: a thread that
 # ended and was never joined (Qt's own threads are detached), and a call that is
 # unsafe in a signal handler, which no handler in our programs may make.
@@ -117,6 +137,16 @@ QT_THREADS = {
     # strings of its messages reach the other threads through Qt's locked
     # queues and are freed there.
     "QDBusConnection",
+    # QNetworkConfigurationManager's bearer thread, which a network access
+    # manager starts to watch the network's state: its configurations reach
+    # the other threads through Qt's locks.
+    "Qt bearer threa",
+    # QFileSystemModel's gatherer thread: the files' details reach the model
+    # through Qt's locks and queued signals.
+    "QFileInfoGather",
+    # The X11 platform's event reader: it hands the display's events to the
+    # main thread through Qt's locked queue.
+    "QXcbEventQueue",
 }
 
 
@@ -290,16 +320,43 @@ class Classifier:
             return "operation"
         return "other"
 
+    def is_qt_public_operation(self, frame):
+        """A named public operation of Qt's that works on an object of its
+        caller's (QBuffer::writeData, QDataStream::writeRawData): no private
+        class, no code without a name, none of Qt's event and thread
+        machinery."""
+        if not self.is_qt_frame(frame):
+            return False
+        m = _qt_public_operation.match(frame[0])
+        if m is None:
+            return False
+        name = m.group(1)
+        return not name.endswith("Private") and name not in QT_MACHINERY_CLASSES
+
+    def called_from_ours(self, frame):
+        """Whether a frame below an uninstrumented call is ours, or calls ours
+        directly (the function of ours that made the call has no frame)."""
+        if frame is None:
+            return False
+        if self.frame_kind(frame) == "ours":
+            return True
+        if self.is_library(*frame) or self.is_interceptor(frame[2]):
+            return False
+        callee = self.modules.callee(frame[2])
+        return callee is not None and self.is_ours(callee[1])
+
     def stack_is_ours(self, frames, thread_is_ours=True):
         """The first frame that is no operation done for its caller decides.
 
         Where that frame is Qt's own below a Qt operation, Qt called the
         function of ours that made the operation (a thread's run(), an event
         handler, a queued functor), whose own frame the stack lacks: on a
-        thread of ours the access is ours."""
+        thread of ours the access is ours. Where it is another public
+        operation of Qt's (a QBuffer's write), on a thread of ours the next
+        frame decides: our code called it on an object of ours."""
         through_library = False
         through_qt_operation = False
-        for frame in frames:
+        for index, frame in enumerate(frames):
             kind = self.frame_kind(frame)
             if kind == "operation":
                 library = self.is_library(*frame) and not self.is_interceptor(frame[2])
@@ -316,6 +373,8 @@ class Classifier:
                 if through_library and not self.is_library(*frame):
                     callee = self.modules.callee(frame[2])
                     return callee is not None and self.is_ours(callee[1])
+                if thread_is_ours and self.is_qt_public_operation(frame):
+                    return self.called_from_ours(frames[index + 1] if index + 1 < len(frames) else None)
             return False
         return False
 

@@ -62,6 +62,13 @@ class Classification(unittest.TestCase):
             # A copy dropped (its count lowered) before the holder of the
             # last reference replaces the string and frees the text.
             ("known-last-reference-dropped.txt", "known"),
+            # Our two threads write one QBuffer (QIODevice::write), read it
+            # beside a write, or write raw bytes through two QDataStreams into
+            # one QByteArray: Qt's device copies the bytes for our function
+            # (tsanplant's modes buffer, bufferread and stream).
+            ("ours-buffer-writes.txt", "ours"),
+            ("ours-buffer-read-beside-write.txt", "ours"),
+            ("ours-datastream-raw-writes.txt", "ours"),
             # Our shared library's thread, through a Qt call, against the program.
             ("ours-own-shared-library.txt", "ours"),
             # Qt's D-Bus thread allocated a string that our code frees.
@@ -121,7 +128,8 @@ class Classification(unittest.TestCase):
         # bytes named otherwise: only a name Qt gives its own threads makes
         # the other access Qt's doing.
         report = recorded("known-network-thread.txt")
-        qts = ["'QNetworkAccessM'", "'QDBusConnection'"]
+        # Qt's network, D-Bus, network bearer, file system model and X11 event threads.
+        qts = ["'QNetworkAccessM'", "'QDBusConnection'", "'Qt bearer threa'", "'QFileInfoGather'", "'QXcbEventQueue'"]
         # Ours: the socket thread, the background task's thread, a QThread
         # without a name of its own, a std::thread (no name).
         others = ["'s3SocketThread-'", "'s3BackgroundTas'", "'QThread'", ""]
@@ -159,6 +167,43 @@ class Classification(unittest.TestCase):
         for frames, thread_is_ours, ours in cases:
             with self.subTest(frames=[f[0] for f in frames], thread_is_ours=thread_is_ours):
                 self.assertEqual(self.classifier.stack_is_ours(frames, thread_is_ours), ours)
+
+    def test_a_public_operation_of_qt_called_by_our_code_is_ours_on_a_thread_of_ours(self):
+        stack = lambda *frames: [tsancheck.parse_frame("    #%d %s" % (i, f)) for i, f in enumerate(frames)]
+        memcpy = "memcpy ../../../../src/libsanitizer/x.inc:827 (libtsan.so.2+0x5dda6)"
+        ours = "operator() tests/sanitizer/tsanplant_batches/../../../../tests/sanitizer/tsanplant.cpp:9 (tsanplant+0x10)"
+        cases = [
+            # Two writes into one QBuffer (a QDataStream's writeRawData into a
+            # QByteArray writes through one too), and a read beside a write:
+            # Qt's device copies the bytes for our function.
+            (stack(memcpy, "QBuffer::writeData(char const*, long long) <null> (libQt5Core.so.5+0x1c4a31)", ours), True,
+             True),
+            (stack(memcpy, "QBuffer::readData(char*, long long) <null> (libQt5Core.so.5+0x1c4854)", ours), True, True),
+            (stack(memcpy, "QIODevice::write(char const*, long long) <null> (libQt5Core.so.5+0x1c9a10)", ours), True,
+             True),
+            # The same on a thread of Qt's own is Qt's.
+            (stack(memcpy, "QBuffer::writeData(char const*, long long) <null> (libQt5Core.so.5+0x1c4a31)", ours), False,
+             False),
+            # Below the operation Qt's own code, not ours.
+            (stack(memcpy, "QBuffer::writeData(char const*, long long) <null> (libQt5Core.so.5+0x1c4a31)",
+                   "<null> <null> (libQt5Core.so.5+0xcbd82)", ours), True, False),
+            # Qt's event and thread machinery, its private classes and its
+            # unnamed code do Qt's own work, even where our code calls them.
+            (stack("operator new(unsigned long) ../../../../src/libsanitizer/x.cpp:64 (libtsan.so.2+0x87323)",
+                   "QCoreApplication::postEvent(QObject*, QEvent*, int) <null> (libQt5Core.so.5+0x2dd2dc)", ours), True,
+             False),
+            (stack("operator delete(void*) ../../../../src/libsanitizer/x.cpp:150 (libtsan.so.2+0x1)",
+                   "QCoreApplicationPrivate::sendPostedEvents(QObject*, int, QThreadData*) <null> "
+                   "(libQt5Core.so.5+0x2b46ca)", ours), True, False),
+            (stack("memmove ../../../../src/libsanitizer/x.inc:810 (libtsan.so.2+0x5dc76)",
+                   "<null> <null> (libQt5Core.so.5+0x2b3d16)", ours), True, False),
+            (stack("malloc ../../../../src/libsanitizer/x.cpp:647 (libtsan.so.2+0x3ebb8)",
+                   "QArrayData::allocate(unsigned long, unsigned long, unsigned long, "
+                   "QFlags<QArrayData::AllocationOption>) <null> (libQt5Core.so.5+0xd6ed1)", ours), True, False),
+        ]
+        for frames, thread_is_ours, is_ours in cases:
+            with self.subTest(frames=[f[0] for f in frames], thread_is_ours=thread_is_ours):
+                self.assertEqual(self.classifier.stack_is_ours(frames, thread_is_ours), is_ours)
 
     def test_a_report_names_the_stacks_of_both_accesses_only(self):
         report = recorded("ours-plain-int.txt")

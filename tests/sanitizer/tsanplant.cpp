@@ -13,6 +13,10 @@
 //                        it through Qt: the copy's count races with the free
 //   tsanplant library    our own shared library's thread writes through a Qt
 //                        call what the main thread writes
+//   tsanplant buffer     one QBuffer written through QIODevice::write from our
+//                        function in two threads: Qt's device copies the bytes
+//   tsanplant bufferread the same QBuffer read by one thread, written by another
+//   tsanplant stream     two QDataStreams' writeRawData into one QByteArray
 //   tsanplant leak       a thread that is never joined
 //   tsanplant signal     our signal handler allocates memory
 //   tsanplant appmessage the socket thread writes the connection after its app
@@ -31,8 +35,10 @@
 
 #include <core/s3handoff.h>
 
+#include <QBuffer>
 #include <QByteArray>
 #include <QCoreApplication>
+#include <QDataStream>
 #include <QDir>
 #include <QEvent>
 #include <QObject>
@@ -209,6 +215,28 @@ void oneAfterTheOther(const std::function<void()>& first, const std::function<vo
     two.join();
 }
 
+// Writes at the device's start: the second thread's write lands on the
+// first's bytes.
+PLANTED qint64 plantedWrite(QBuffer* buffer)
+{
+    buffer->seek(0);
+    return buffer->write("written!", 8);
+}
+
+PLANTED qint64 plantedRead(QBuffer* buffer)
+{
+    char read[8];
+    buffer->seek(0);
+    return buffer->read(read, sizeof read);
+}
+
+// A stream of its own on the shared bytes, writing at their start.
+PLANTED int plantedStream(QByteArray* bytes)
+{
+    QDataStream stream(bytes, QIODevice::ReadWrite);
+    return stream.writeRawData("streamed", 8);
+}
+
 PLANTED void plantedText(char* text)
 {
     text[0] = 'P';
@@ -303,6 +331,22 @@ int main(int argc, char** argv)
         oneAfterTheOther([&copy] { plantedDrop(&copy); }, [&text, &other] { plantedReplace(&text, &other); });
         return text == other ? 0 : 1;
     }
+    if (std::strcmp(mode, "buffer") == 0 || std::strcmp(mode, "bufferread") == 0) {
+        QByteArray bytes(64, 'a');
+        QBuffer buffer(&bytes);
+        if (!buffer.open(QIODevice::ReadWrite))
+            return 1;
+        if (std::strcmp(mode, "buffer") == 0)
+            oneAfterTheOther([&buffer] { plantedWrite(&buffer); }, [&buffer] { plantedWrite(&buffer); });
+        else
+            oneAfterTheOther([&buffer] { plantedRead(&buffer); }, [&buffer] { plantedWrite(&buffer); });
+        return bytes.startsWith("written!") ? 0 : 1;
+    }
+    if (std::strcmp(mode, "stream") == 0) {
+        QByteArray bytes(64, 'a');
+        oneAfterTheOther([&bytes] { plantedStream(&bytes); }, [&bytes] { plantedStream(&bytes); });
+        return bytes.startsWith("streamed") ? 0 : 1;
+    }
     if (std::strcmp(mode, "library") == 0) {
         char text[16] = {};
         QThread* thread = plantedLibraryThread(text);
@@ -352,7 +396,7 @@ int main(int argc, char** argv)
         poster.join();
         return 0;
     }
-    std::fprintf(stderr, "usage: tsanplant int|bytearray|slot|run|event|handoff|copy|library|leak|signal|appmessage|"
-                         "queued|release\n");
+    std::fprintf(stderr, "usage: tsanplant int|bytearray|slot|run|event|handoff|copy|buffer|bufferread|stream|library|"
+                         "leak|signal|appmessage|queued|release\n");
     return 2;
 }

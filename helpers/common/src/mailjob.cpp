@@ -37,19 +37,12 @@ int MailerCommandLineParser::parse(const QStringList& arguments, s3String& jobFi
         errorText.clear();
         return Error;
     }
-    // A folder counts as no file; anything else that is no regular file (a
-    // FIFO, a device) or is too large to be a job is named for what it is.
-    const InputFileKind kind = inputFileKind(file);
-    if (kind == InputFileKind::Missing || kind == InputFileKind::Folder) {
-        errorText = QStringLiteral("%1: File does not exist").arg(file);
-        return Error;
-    }
-    if (kind != InputFileKind::Regular) {
-        errorText = QStringLiteral("%1: %2").arg(file, inputFileKindText(kind));
-        return Error;
-    }
-    if (!inputFileReadable(file)) {
-        errorText = QStringLiteral("%1: Can't read file").arg(file);
+    // A folder counts as no file, a file that cannot be read says so, and
+    // anything else that is no regular file (a FIFO, a device) or is too large
+    // to be a job is named for what it is.
+    const FileRefusal refusal = inputFileRefusal(file);
+    if (refusal != FileRefusal::None) {
+        errorText = QStringLiteral("%1: %2").arg(file, inputFileRefusalText(refusal));
         return Error;
     }
     jobFile = file;

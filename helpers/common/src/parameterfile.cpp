@@ -1,7 +1,6 @@
 #include <helpers/parameterfile.h>
 
 #include <core/s3textencoding.h>
-#include <platform/regularfile.h>
 
 #include <QRegularExpression>
 #include <QTextCodec>
@@ -9,7 +8,6 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
-#include <limits>
 #include <unistd.h>
 
 QTextCodec* helperCodecForText(const QByteArray& data)
@@ -31,50 +29,18 @@ QStringList helperTextLines(const QString& text)
     return lines;
 }
 
-namespace {
-
-FileRefusal refusalOf(InputFileKind kind)
-{
-    switch (kind) {
-    case InputFileKind::Regular: return FileRefusal::None;
-    case InputFileKind::Missing: return FileRefusal::Missing;
-    case InputFileKind::Folder: return FileRefusal::Folder;
-    case InputFileKind::NotRegular: return FileRefusal::NotRegular;
-    case InputFileKind::TooLarge: return FileRefusal::TooLarge;
-    }
-    return FileRefusal::None;
-}
-
-} // namespace
-
-InputFileKind inputFileKind(const QString& path, qint64 maxBytes)
-{
-    switch (regularFileProblem(path, maxBytes)) {
-    case FileRefusal::None: return InputFileKind::Regular;
-    case FileRefusal::Folder: return InputFileKind::Folder;
-    case FileRefusal::NotRegular: return InputFileKind::NotRegular;
-    case FileRefusal::TooLarge: return InputFileKind::TooLarge;
-    // What cannot be looked at is no file to the caller.
-    case FileRefusal::Missing:
-    case FileRefusal::NoAccess:
-    case FileRefusal::Unreadable: break;
-    }
-    return InputFileKind::Missing;
-}
-
-QString inputFileKindText(InputFileKind kind, qint64 maxBytes)
-{
-    return kind == InputFileKind::Missing ? QString() : fileRefusalText(refusalOf(kind), maxBytes);
-}
-
-bool inputFileReadable(const QString& path)
+FileRefusal inputFileRefusal(const QString& path, qint64 maxBytes)
 {
     FileRefusal refusal = FileRefusal::None;
-    const int fd = openRegularFile(path, std::numeric_limits<qint64>::max(), &refusal);
-    if (fd < 0)
-        return false;
-    ::close(fd);
-    return true;
+    const int fd = openRegularFile(path, maxBytes, &refusal);
+    if (fd >= 0)
+        ::close(fd);
+    return refusal;
+}
+
+QString inputFileRefusalText(FileRefusal refusal, qint64 maxBytes)
+{
+    return fileRefusalText(refusal == FileRefusal::Folder ? FileRefusal::Missing : refusal, maxBytes);
 }
 
 ParameterFile::ParameterFile(const s3String& fileName, const s3String& section)

@@ -17,8 +17,9 @@ void install();
 void watch();
 // The signal that asked for the end, 0 while none did.
 int requested();
-// After the clean-up: ends the process by the signal that asked for the end,
-// so that whoever started it sees how it ended. Returns when none did.
+// After the clean-up: ends the browser engine's helper processes and waits
+// for them, then ends the process by the signal that asked for the end, so
+// that whoever started it sees how it ended. Returns when none did.
 void endBySignal();
 
 } // namespace s3EndSignals

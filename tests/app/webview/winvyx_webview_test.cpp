@@ -10,6 +10,8 @@
 
 #include <QRegularExpression>
 #include <QDir>
+#include <QHash>
+#include <QPair>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -61,6 +63,45 @@ protected:
         }
     }
     QString path(const QString& name) const { return m_root.filePath(name); }
+    // The processes below the program (by their parents in /proc), with the
+    // name the system keeps of each.
+    QList<QPair<qint64, QByteArray>> processesBelow(qint64 top) const
+    {
+        QHash<qint64, QList<qint64>> children;
+        QHash<qint64, QByteArray> names;
+        for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            bool number = false;
+            const qint64 pid = entry.toLongLong(&number);
+            QFile stat(QStringLiteral("/proc/%1/stat").arg(entry));
+            if (!number || !stat.open(QIODevice::ReadOnly))
+                continue;
+            const QByteArray line = stat.readAll();
+            const int close = line.lastIndexOf(')');
+            const QList<QByteArray> rest = line.mid(close + 2).split(' ');
+            if (close < 0 || rest.size() < 2)
+                continue;
+            children[rest[1].toLongLong()].append(pid);
+            names.insert(pid, line.mid(line.indexOf('(') + 1, close - line.indexOf('(') - 1));
+        }
+        QList<QPair<qint64, QByteArray>> below;
+        QList<qint64> next = children.value(top);
+        while (!next.isEmpty()) {
+            const qint64 pid = next.takeFirst();
+            next += children.value(pid);
+            below.append({pid, names.value(pid)});
+        }
+        return below;
+    }
+    // Whether a process runs still (a zombie has ended; it only waits to be reaped).
+    static bool running(qint64 pid)
+    {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly))
+            return false;
+        const QByteArray line = stat.readAll();
+        const QByteArray state = line.mid(line.lastIndexOf(')') + 2, 1);
+        return state != "Z" && state != "X";
+    }
     QString trace() const
     {
         QFile file(path("testaus.txt"));
@@ -124,4 +165,28 @@ TEST_F(WinvyxWebPages, TheLoginWindowRunsWithoutTheEngineAndTheStartPageBringsIt
     const QString terminal = QString::fromLocal8Bit(m_process.readAllStandardError());
     for (const char* noise : {"AA_ShareOpenGLContexts", "Sandboxing disabled", "not thread-safe setter", "Too late to register"})
         EXPECT_FALSE(terminal.contains(QLatin1String(noise))) << qPrintable(terminal);
+}
+
+// Ended by a signal with a web page open, the program ends the browser
+// engine's helper processes and waits for them: none outlives it, which would
+// hold the display (xvfb-run's clean-up fails while they go away).
+TEST_F(WinvyxWebPages, AProgramEndedByASignalLeavesNoneOfTheEnginesHelpersBehind)
+{
+    start({"-password", kPassword});
+    ASSERT_TRUE(m_process.waitForStarted(10000));
+    const QRegularExpression loaded(QStringLiteral("url\\(\\)=\"%1/([A-Z]/)?start\\.html\"  ok=true")
+                                        .arg(QRegularExpression::escape(m_web->baseUrl())));
+    ASSERT_TRUE(waitFor([&] { return trace().contains(loaded); }, 60000)) << qPrintable(trace());
+    QList<QPair<qint64, QByteArray>> helpers;
+    for (const auto& process : processesBelow(m_process.processId()))
+        if (process.second == "QtWebEngineProc")
+            helpers.append(process);
+    ASSERT_FALSE(helpers.isEmpty()) << "the page runs in the engine's helper processes";
+
+    m_process.terminate();
+    ASSERT_TRUE(m_process.waitForFinished(30000));
+    EXPECT_EQ(QProcess::CrashExit, m_process.exitStatus()) << "the program ends by the signal";
+    EXPECT_TRUE(trace().contains(QLatin1String("s3EndSignals: signal"))) << qPrintable(trace());
+    for (const auto& helper : helpers)
+        EXPECT_FALSE(running(helper.first)) << "helper " << helper.first << " runs on";
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <core/s3string.h>
+#include <platform/regularfile.h>
 
 #include <QHash>
 #include <QString>
@@ -11,20 +12,15 @@ class QTextCodec;
 // little enough that reading it whole stays cheap.
 constexpr qint64 kParameterFileLimit = 16 * 1024 * 1024;
 
-// What a file given to a helper as its input is, known without opening it
-// (platform/regularfile.h).
-enum class InputFileKind { Regular,
-                           Missing,
-                           Folder,
-                           NotRegular,
-                           TooLarge };
-InputFileKind inputFileKind(const QString& path, qint64 maxBytes = kParameterFileLimit);
-// Why a file of that kind cannot be read ("Is a folder", "Not a regular file",
-// "File is larger than 16 MiB"); empty for a regular file and a missing one.
-QString inputFileKindText(InputFileKind kind, qint64 maxBytes = kParameterFileLimit);
-// Whether the file opens for reading as a regular file: one that has become a
-// FIFO or a device meanwhile is not opened (platform/regularfile.h).
-bool inputFileReadable(const QString& path);
+// Why a file given to a helper as its input cannot be taken, in the
+// platform's words (platform/regularfile.h); None when it can. The path is
+// looked at first, so that a FIFO or a device is never opened, then the file
+// is opened to know that it can be read.
+FileRefusal inputFileRefusal(const QString& path, qint64 maxBytes = kParameterFileLimit);
+// The helpers' text for a refused input file: a folder, like a missing file,
+// "File does not exist"; otherwise the platform's ("Can't read file", "Not a
+// regular file", "File is larger than 16 MiB").
+QString inputFileRefusalText(FileRefusal refusal, qint64 maxBytes = kParameterFileLimit);
 
 // The ini-style input files of the helper programs, read once and whole.
 // Lookups read one section, chosen at construction; section names and keys

@@ -139,6 +139,11 @@ protected:
     }
 };
 
+// The Qt look's own behaviour (the grid control resizes its columns itself).
+class TableMouseQtLook : public TableMouse
+{
+};
+
 TEST_P(TableMouse, DragsCarryTheMarkedRowsTheHeadingsAColumnOrACellAndStartOnlyWhereTheyMay)
 {
     struct Case
@@ -300,10 +305,9 @@ TEST_P(TableMouse, ADoubleClickOnAHeadingsEdgeFitsTheColumnToItsTexts)
 // move inside the minimum width puts the pointer back on it, and the release
 // there gives the column that width (twice the grip margin). Nothing changes
 // before the release.
-TEST_P(TableMouse, AColumnDraggedNarrowByItsEdgeStopsAtTheMinimumWidth)
+TEST_P(TableMouseQtLook, AColumnDraggedNarrowByItsEdgeStopsAtTheMinimumWidth)
 {
-    if (!view())
-        GTEST_SKIP() << "the grid control resizes its columns itself";
+    ASSERT_NE(view(), nullptr);
     auto* headings = qobject_cast<s3TableHeaderView*>(view()->horizontalHeader());
     ASSERT_NE(headings, nullptr);
     const int minimum = headings->minimumResizeWidth();
@@ -379,5 +383,6 @@ TEST_P(TableMouse, TheRestingMouseShowsTheWholeTextOfACutCellOnly)
 }
 
 INSTANTIATE_TEST_SUITE_P(Looks, TableMouse, ::testing::Values(Look::Native, Look::Qt), tableLookName);
+INSTANTIATE_TEST_SUITE_P(QtLook, TableMouseQtLook, ::testing::Values(Look::Qt), tableLookName);
 
 } // namespace

@@ -569,13 +569,18 @@ TEST_P(TreeTest, AFolderTheUserClosedOpensAgainWhenTheServerAddsARowBelowIt)
     screenshot(frame, native() ? "tree.reopened.native.png" : "tree.reopened.qt.png");
 }
 
+// The Qt look's own behaviour (the native control measures its rows itself).
+class TreeQtLook : public TreeTest
+{
+};
+
+INSTANTIATE_TEST_SUITE_P(QtLook, TreeQtLook, ::testing::Values(Look::Qt), lookParamName);
+
 // The Qt look keeps each entry's measured width: the column must still be
 // exactly what the view itself measures over its visible rows, whatever
 // changed since.
-TEST_P(TreeTest, TheColumnIsAsWideAsTheWidestVisibleTextAfterEveryChange)
+TEST_P(TreeQtLook, TheColumnIsAsWideAsTheWidestVisibleTextAfterEveryChange)
 {
-    if (native())
-        GTEST_SKIP() << "the control measures its rows itself";
     auto* qt = static_cast<s3TreeQt*>(makeTree(QRect(10, 10, 160, 320)));
     allowChanges(qt);
     // The view as the event loop sees it, without the tree's accessor.
