@@ -85,6 +85,20 @@ s3DocWindow* downloadDialog()
     return nullptr;
 }
 
+// Where the page shows an element of its frame "foreign", whose page posted
+// the elements' places as window.framed (-1, -1 while it has not).
+QPoint shownInFrame(QWebEngineView* page, const char* element)
+{
+    const QVariantList frame = evaluate(page->page(), QStringLiteral("(function() { var r = document.getElementById('foreign')"
+                                                                     ".getBoundingClientRect(); return [r.left, r.top]; })()"))
+                                   .toList();
+    const QVariantList at = evaluate(page->page(), QStringLiteral("window.framed['%1']").arg(QLatin1String(element))).toList();
+    if (frame.size() != 2 || at.size() != 2)
+        return QPoint(-1, -1);
+    return QPoint(qRound((frame.at(0).toDouble() + at.at(0).toDouble()) * page->zoomFactor()),
+                  qRound((frame.at(1).toDouble() + at.at(1).toDouble()) * page->zoomFactor()));
+}
+
 } // namespace
 
 INSTANTIATE_TEST_SUITE_P(Looks, StartPage, ::testing::Values(true, false),
@@ -239,17 +253,7 @@ TEST_P(StartPage, AFramedPageOfAnotherOriginStartsNoProgramWithTheStartPagesRigh
     ASSERT_TRUE(waitFor([&] { return evaluate(page->page(), QStringLiteral("window.framed !== undefined")).toBool(); }, 30000))
         << "the frame's page loaded";
     ASSERT_TRUE(painted(page));
-    // Where the page shows an element of the frame.
-    const auto inFrame = [&](const char* element) {
-        const QVariantList frame = evaluate(page->page(), QStringLiteral("(function() { var r = document.getElementById('foreign')"
-                                                                         ".getBoundingClientRect(); return [r.left, r.top]; })()"))
-                                       .toList();
-        const QVariantList at = evaluate(page->page(), QStringLiteral("window.framed['%1']").arg(QLatin1String(element))).toList();
-        if (frame.size() != 2 || at.size() != 2)
-            return QPoint(-1, -1);
-        return QPoint(qRound((frame.at(0).toDouble() + at.at(0).toDouble()) * page->zoomFactor()),
-                      qRound((frame.at(1).toDouble() + at.at(1).toDouble()) * page->zoomFactor()));
-    };
+    const auto inFrame = [&](const char* element) { return shownInFrame(page, element); };
 
     const struct
     {
@@ -399,17 +403,7 @@ TEST_P(StartPage, AClientLinkRunsOnlyAsTheAllowedPagesOwnNavigationNeverThroughA
     ASSERT_TRUE(waitFor([&] { return evaluate(page->page(), QStringLiteral("window.framed !== undefined")).toBool(); }, 30000))
         << "the frame's page loaded";
     ASSERT_TRUE(painted(page));
-    // Where the page shows an element of the frame.
-    const auto inFrame = [&](const char* element) {
-        const QVariantList frame = evaluate(page->page(), QStringLiteral("(function() { var r = document.getElementById('foreign')"
-                                                                         ".getBoundingClientRect(); return [r.left, r.top]; })()"))
-                                       .toList();
-        const QVariantList at = evaluate(page->page(), QStringLiteral("window.framed['%1']").arg(QLatin1String(element))).toList();
-        if (frame.size() != 2 || at.size() != 2)
-            return QPoint(-1, -1);
-        return QPoint(qRound((frame.at(0).toDouble() + at.at(0).toDouble()) * page->zoomFactor()),
-                      qRound((frame.at(1).toDouble() + at.at(1).toDouble()) * page->zoomFactor()));
-    };
+    const auto inFrame = [&](const char* element) { return shownInFrame(page, element); };
     // The windows beside the overview: an opened browser window, a box.
     const auto otherWindows = [&] {
         QList<QPointer<QWidget>> windows;
