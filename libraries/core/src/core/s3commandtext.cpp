@@ -68,9 +68,15 @@ bool s3IsClientOnlyCommand(const s3String& command)
     return s3ReadCommand(command).kind == s3CommandKind::ClientOnly;
 }
 
+namespace {
+
+bool isControlCharacter(QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7f; }
+
+} // namespace
+
 bool s3HasControlCharacter(const QString& text)
 {
-    return std::any_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7f; });
+    return std::any_of(text.begin(), text.end(), isControlCharacter);
 }
 
 s3String s3VisibleControlCharacters(const QString& text)
@@ -78,7 +84,7 @@ s3String s3VisibleControlCharacters(const QString& text)
     QString shown;
     shown.reserve(text.size());
     for (const QChar c : text) {
-        if (c.unicode() < 0x20 || c.unicode() == 0x7f)
+        if (isControlCharacter(c))
             shown += QStringLiteral("U+%1").arg(c.unicode(), 4, 16, QLatin1Char('0')).toUpper();
         else
             shown += c;
